@@ -42,4 +42,10 @@ void panic(std::string_view message, std::source_location where) {
     throw Panic(std::string(message));
 }
 
+void panic_on_error(std::string_view error_debug, std::source_location where) {
+    std::string message = "a result expected to succeed held an error: ";
+    message += error_debug;
+    panic(message, where);
+}
+
 }  // namespace runtime

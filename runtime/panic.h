@@ -29,6 +29,11 @@ private:
 [[noreturn]] void panic(std::string_view message,
                         std::source_location where = std::source_location::current());
 
+// Fails with the run time's text for a result that was expected to succeed
+// and held an error, then ": " and the error's debug form.
+[[noreturn]] void panic_on_error(std::string_view error_debug,
+                                 std::source_location where = std::source_location::current());
+
 // Writes the failure report without unwinding (used by guards that catch a
 // foreign exception and by tests).
 void write_failure_report(std::string_view message, std::source_location where);
