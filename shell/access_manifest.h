@@ -7,14 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/json_value.h"
 #include "shell/ordered_map.h"
 
 namespace shell {
-
-// A JSON value, held as its serialised text.
-struct JsonValue {
-    std::string text;
-};
 
 // A target platform, one byte.
 enum class TargetPlatform : std::uint8_t { Windows, Linux, MacOS, Android, IOS };
