@@ -35,10 +35,20 @@ public:
     }
     const std::vector<TrustedCertificate>& trusted_certificates() const { return trusted_certificates_; }
 
+    // A script run in the command bridge's own script world after the
+    // bridge script, in the top frame of every page: lets a test speak to
+    // the host's message handler directly, as no page can.
+    ShellBuilder with_bridge_world_script(std::string script) && {
+        extra_bridge_world_script_ = std::move(script);
+        return std::move(*this);
+    }
+    const std::string& extra_bridge_world_script() const { return extra_bridge_world_script_; }
+
 private:
     ShellBuilder() = default;
 
     std::vector<TrustedCertificate> trusted_certificates_;
+    std::string extra_bridge_world_script_;
 };
 
 }  // namespace shell

@@ -360,4 +360,24 @@ void DesktopSession::scroll_over(XWindow window, bool up, const std::vector<std:
     std::this_thread::sleep_for(50ms);
 }
 
+std::pair<int, int> DesktopSession::position(XWindow window) {
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y};
+}
+
+void DesktopSession::click(XWindow window, int x, int y, int count) {
+    auto [left, top] = position(window);
+    XTestFakeMotionEvent(display_, -1, left + x, top + y, CurrentTime);
+    XFlush(display_);
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+        XFlush(display_);
+        std::this_thread::sleep_for(40ms);
+    }
+}
+
 }  // namespace testing_support

@@ -87,6 +87,10 @@ public:
     // (XTest). `keys` are key names such as "ctrl+plus".
     void press_keys(const std::vector<std::string>& keys);
     void scroll_over(XWindow window, bool up, const std::vector<std::string>& held_keys);
+    // `count` quick presses of the primary button at (x, y) of the client area.
+    void click(XWindow window, int x, int y, int count);
+    // Where the client area's top-left corner is on the screen.
+    std::pair<int, int> position(XWindow window);
 
 private:
     bool start_x_server(const DesktopOptions& options);

@@ -3,7 +3,10 @@
 // when the build is configured, TEST_PORTAL_URL) and a builder that trusts
 // the test servers' certificates, each for its one host:
 //
-//   test_host [--trust HOST CERTIFICATE.pem]...
+//   test_host [--trust HOST CERTIFICATE.pem]... [--bridge-world-script FILE]
+//
+// A bridge-world script runs in the command bridge's own script world, where
+// it can speak to the host's message handler directly, as no page can.
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -23,11 +26,13 @@ struct Trust {
 
 class TestHostSteps final : public StartupSteps {
 public:
-    explicit TestHostSteps(std::vector<Trust> trusted) : trusted_(std::move(trusted)) {}
+    TestHostSteps(std::vector<Trust> trusted, std::string bridge_world_script)
+        : trusted_(std::move(trusted)), bridge_world_script_(std::move(bridge_world_script)) {}
 
     shell::ShellBuilder make_builder() override {
         shell::ShellBuilder builder = StartupSteps::make_builder();
         for (Trust& t : trusted_) builder = std::move(builder).trusting_certificate(t.host, t.pem);
+        if (!bridge_world_script_.empty()) builder = std::move(builder).with_bridge_world_script(bridge_world_script_);
         return builder;
     }
 
@@ -37,29 +42,41 @@ public:
 
 private:
     std::vector<Trust> trusted_;
+    std::string bridge_world_script_;
 };
+
+bool read_file(const char* path, std::string& text) {
+    std::ifstream in(path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (!in) {
+        std::fprintf(stderr, "test_host: cannot read %s\n", path);
+        return false;
+    }
+    text = content.str();
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<Trust> trusted;
+    std::string bridge_world_script;
     for (int i = 1; i < argc; ++i) {
         if (std::string(argv[i]) == "--trust" && i + 2 < argc) {
-            std::ifstream in(argv[i + 2]);
-            std::ostringstream pem;
-            pem << in.rdbuf();
-            if (!in) {
-                std::fprintf(stderr, "test_host: cannot read %s\n", argv[i + 2]);
-                return 2;
-            }
-            trusted.push_back({argv[i + 1], pem.str()});
+            Trust trust{argv[i + 1], {}};
+            if (!read_file(argv[i + 2], trust.pem)) return 2;
+            trusted.push_back(std::move(trust));
             i += 2;
+        } else if (std::string(argv[i]) == "--bridge-world-script" && i + 1 < argc) {
+            if (!read_file(argv[i + 1], bridge_world_script)) return 2;
+            i += 1;
         } else {
             std::fprintf(stderr, "usage: test_host [--trust HOST CERTIFICATE.pem]...\n");
             return 2;
         }
     }
-    TestHostSteps steps(std::move(trusted));
+    TestHostSteps steps(std::move(trusted), std::move(bridge_world_script));
     run_app(steps);
     return 0;
 }
