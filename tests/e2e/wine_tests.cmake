@@ -23,7 +23,7 @@ else()
 endif()
 set(windows_build ${PROJECT_SOURCE_DIR}/build/windows)
 add_custom_target(windows_programs ALL
-  COMMAND ${CMAKE_COMMAND} --preset ${windows_preset} > ${CMAKE_CURRENT_BINARY_DIR}/windows_configure.log
+  COMMAND ${CMAKE_COMMAND} --preset ${windows_preset} --log-level=WARNING
   COMMAND ${CMAKE_COMMAND} --build --preset ${windows_preset}
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   USES_TERMINAL
