@@ -5,8 +5,12 @@ if(NOT VANDRI_IDENTIFIER MATCHES "^[a-z][a-z0-9]*\\.[a-z][a-z0-9]*\\.[a-z][a-z0-
     "VANDRI_IDENTIFIER must be four lower-case labels joined by dots, the last \"desktop\" "
     "(e.g. com.quorvel.vandri.desktop); got \"${VANDRI_IDENTIFIER}\"")
 endif()
-if(NOT VANDRI_PORTAL_URL MATCHES "^https://[a-z0-9]([a-z0-9.-]*[a-z0-9])?/portal/$")
+# The host in lower case (the address is kept exactly as written, and the
+# parser would lower-case it), dot-separated labels none of them empty.
+set(host_label "[a-z0-9]([a-z0-9-]*[a-z0-9])?")
+if(NOT VANDRI_PORTAL_URL MATCHES "^https://${host_label}(\\.${host_label})*/portal/$")
   message(FATAL_ERROR
-    "VANDRI_PORTAL_URL must be https://<host>/portal/ with no port, user, query or fragment; "
+    "VANDRI_PORTAL_URL must be https://<host>/portal/: the scheme https, a lower-case host name, "
+    "no port, user, query or fragment, and the path /portal/ (e.g. https://portal.quorvel.com/portal/); "
     "got \"${VANDRI_PORTAL_URL}\"")
 endif()

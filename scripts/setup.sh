@@ -15,6 +15,7 @@ packages=(
   wine wine64 python3 python3-pefile
   # desktop tests
   xvfb openbox xdotool wmctrl x11-utils imagemagick openssl
+  libx11-dev libxtst-dev
   dbus-x11 at-spi2-core
 )
 

@@ -8,6 +8,7 @@
 #include "runtime/wide_text.h"
 #include "shell/application.h"
 #include "shell/backend.h"
+#include "shell/data_folder.h"
 #include "shell/win32_parts.h"
 
 namespace shell {
@@ -117,15 +118,11 @@ private:
 
     std::optional<ShellError> open_window(const WindowSettings& settings, const AppContext& context) {
         // 1. The web view's data folder, before anything is on screen.
-        std::wstring data_folder;
-        if (settings.data_folder) {
-            data_folder = settings.data_folder->wstring();
-        } else {
-            auto derived = win32::default_data_folder(context.configuration.identifier);
-            if (auto* error = std::get_if<ShellError>(&derived)) return std::move(*error);
-            data_folder = std::get<std::wstring>(std::move(derived));
-        }
-        if (auto error = win32::create_data_folder(data_folder)) return error;
+        auto local_data = win32::local_data_folder();
+        if (auto* error = std::get_if<ShellError>(&local_data)) return std::move(*error);
+        auto data_folder =
+            settle_data_folder(std::get<std::filesystem::path>(local_data), context.configuration, settings);
+        if (auto* error = std::get_if<ShellError>(&data_folder)) return std::move(*error);
 
         // 2. The native window: the client area scaled by the primary
         // monitor's factor, the frame around it, the position the system's.

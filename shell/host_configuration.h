@@ -73,7 +73,7 @@ struct WindowEffects {
 struct WindowSettings {
     std::string label;                                      // 1
     bool create_at_start = true;                            // 2
-    PageLocation page;                                      // 3
+    PageLocation page = AppPage{"index.html"};              // 3
     std::optional<std::string> user_agent;                  // 4
     bool drag_and_drop = true;                              // 5
     bool centred = false;                                   // 6

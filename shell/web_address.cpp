@@ -56,6 +56,24 @@ std::optional<std::size_t> scheme_length(std::string_view text) {
     return std::nullopt;
 }
 
+// A special scheme other than file takes any run of slashes or backslashes
+// after its ":" as the "//" before the authority, and a backslash up to the
+// query as a slash.
+std::string with_special_slashes(std::string text) {
+    std::optional<std::size_t> scheme_end = scheme_length(text);
+    if (!scheme_end) return text;
+    std::string scheme = lower(std::string_view(text).substr(0, *scheme_end));
+    if (!is_special_scheme(scheme) || scheme == "file") return text;
+    std::size_t rest = *scheme_end + 1;
+    std::size_t authority = text.find_first_not_of("/\\", rest);
+    if (authority == std::string::npos) authority = text.size();
+    std::string out = text.substr(0, rest) + "//" + text.substr(authority);
+    std::size_t end = out.find_first_of("?#");
+    if (end == std::string::npos) end = out.size();
+    std::replace(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(end), '\\', '/');
+    return out;
+}
+
 // Says why a text the grammar rejected is not an address, as far as the
 // parts that make up an origin tell.
 WebAddressErrorKind classify_rejected(std::string_view text) {
@@ -67,7 +85,7 @@ WebAddressErrorKind classify_rejected(std::string_view text) {
     std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
     if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
     if (authority.starts_with('[')) return WebAddressErrorKind::InvalidIpv6Address;
-    std::size_t colon = authority.rfind(':');
+    std::size_t colon = authority.find(':');
     std::string_view host = authority.substr(0, colon);
     for (unsigned char c : host) {
         if (special ? is_forbidden_domain_character(c) : is_forbidden_host_character(c)) {
@@ -220,10 +238,15 @@ bool is_special_scheme(std::string_view scheme) {
 }
 
 WebAddressResult WebAddress::parse(std::string_view input) {
-    std::string text = prepared(input);
+    std::string text = with_special_slashes(prepared(input));
     auto parsed = boost::urls::parse_uri(text);
     if (!parsed) return WebAddressError{classify_rejected(text)};
     const boost::urls::url_view& url = *parsed;
+    // After an authority the path is empty or begins with "/". Boost.URL lets
+    // "host:44x/" through as port "44" and path "x/".
+    if (url.has_authority() && !url.encoded_path().empty() && !url.encoded_path().starts_with('/')) {
+        return WebAddressError{classify_rejected(text)};
+    }
 
     std::string scheme = lower(url.scheme());
     bool special = is_special_scheme(scheme);

@@ -6,8 +6,11 @@
 // lower-cased; a special scheme (http, https, ws, wss, ftp, file) needs a
 // host, which is lower-cased and may not hold a forbidden domain character;
 // the scheme's default port is dropped; an empty path of a special scheme
-// becomes "/". Tabs and line breaks inside the text and blanks or control
-// characters around it are removed first.
+// becomes "/"; after a special scheme's ":" any run of slashes and
+// backslashes stands for "//", and backslashes before the query are slashes.
+// Tabs and line breaks inside the text and blanks or control characters
+// around it are removed first. Paths are kept as written (no removal of dot
+// segments, no percent-encoding): nothing that decides an origin is in them.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,11 +37,8 @@ SIZE frame_size_for_client(int width, int height, DWORD style, DWORD ex_style, U
 
 // --- The data folder -----------------------------------------------------
 
-// The known folder for local application data joined with `identifier`.
-std::variant<std::wstring, ShellError> default_data_folder(std::string_view identifier);
-
-// Creates `folder` with every missing parent, unless it is there already.
-std::optional<ShellError> create_data_folder(const std::wstring& folder);
+// The per-user known folder for local application data.
+std::variant<std::filesystem::path, ShellError> local_data_folder();
 
 // --- The window icon -----------------------------------------------------
 
