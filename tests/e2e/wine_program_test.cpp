@@ -85,6 +85,35 @@ TEST(WineProgram, WindowOpensThenTheMissingRuntimeDialogEndsTheProcessWith101) {
     EXPECT_TRUE(fs::is_directory(local / kIdentifier));
 }
 
+TEST(WineProgram, ClosingTheWindowWhileTheDialogAsksLeavesTheEndToTheDialog) {
+    WineSession session("window-closed-first");
+    session.start(VANDRI_EXE);
+    auto main_window = session.x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^QuorVel Vandri$"});
+    ASSERT_EQ(main_window.exit_status, 0) << "the window never appeared";
+    auto dialog = session.x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Error$"});
+    ASSERT_EQ(dialog.exit_status, 0) << "the dialog never appeared";
+
+    // The half-made window goes, and the process waits for the dialog.
+    EXPECT_EQ(session.x_tool({"wmctrl", "-i", "-c", first_line(main_window.out)}).exit_status, 0);
+    bool gone = false;
+    for (int i = 0; i < 50 && !gone; ++i) {
+        gone = session.x_tool({"xdotool", "search", "--onlyvisible", "--name", "^QuorVel Vandri$"}).exit_status == 1;
+        if (!gone) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(gone);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(session.x_tool({"xdotool", "search", "--onlyvisible", "--name", "^Error$"}).exit_status, 0)
+        << "the dialog went with the window";
+
+    session.x_tool({"xdotool", "windowactivate", "--sync", first_line(dialog.out)}, 10);
+    session.x_tool({"xdotool", "key", "--clearmodifiers", "Return"});
+    WindowsRun run = session.finish(60s);
+    ASSERT_TRUE(run.exit_code.has_value());
+    EXPECT_EQ(*run.exit_code, kFailureStatus);
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("WebViewRuntime\\(\"could not find the WebView2 Runtime\"\\)\n$")))
+        << run.err;
+}
+
 // The client area as the program reads it, at the system's DPI setting.
 struct Size {
     long width;
@@ -127,6 +156,10 @@ TEST_P(WineClientArea, FollowsTheScaleFactorAndNeverGoesBelowTheMinimum) {
     // the minimum 960 × 600.
     EXPECT_EQ(step_size(run.out, "dpi-192"), (Size{2560, 1600})) << run.out;
     EXPECT_EQ(step_size(run.out, "dpi-192-shrunk"), (Size{1920, 1200})) << run.out;
+
+    // The default window icon is the small icon, pixel for pixel; there is no big icon.
+    EXPECT_NE(run.out.find("\nsmall-icon 256 256 same\n"), std::string::npos) << run.out;
+    EXPECT_EQ(step_size(run.out, "big-icon"), (Size{0, 0})) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemDpi, WineClientArea,

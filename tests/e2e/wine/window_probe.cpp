@@ -9,16 +9,24 @@
 //             DPI, and after a request far below the minimum there. The
 //             system's own frame stays as it was (nothing moved), so these
 //             give the client area that the frame at 192 DPI leaves.
+//   small-icon <width> <height> <same|different>
+//             the window's small icon, and whether its pixels are those of
+//             the default window icon
+//   big-icon <0|1> 0
+//             whether the window has a big icon of its own
 // Then it closes the missing-runtime dialog with its OK button.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cwchar>
 #include <thread>
+#include <vector>
 
+#include "context/default_window_icon.h"
 #include "src/lib.h"
 
 namespace {
@@ -85,6 +93,44 @@ void request_size(HWND window, int width, int height) {
     SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The icon's colour bitmap as top-down RGBA, and its size.
+std::vector<std::uint8_t> icon_pixels(HICON icon, long& width, long& height) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return {};
+    BITMAP bitmap{};
+    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    width = bitmap.bmWidth;
+    height = bitmap.bmHeight;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof format.bmiHeader;
+    format.bmiHeader.biWidth = bitmap.bmWidth;
+    format.bmiHeader.biHeight = -bitmap.bmHeight;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(height), pixels.data(), &format, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    for (std::size_t i = 0; i < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+    return pixels;
+}
+
+void print_icons(HWND window) {
+    auto small_icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+    long width = 0;
+    long height = 0;
+    std::vector<std::uint8_t> pixels;
+    if (small_icon != nullptr) pixels = icon_pixels(small_icon, width, height);
+    auto expected = context::default_window_icon().bytes();
+    bool same = pixels.size() == expected.size() && std::equal(pixels.begin(), pixels.end(), expected.begin());
+    std::printf("small-icon %ld %ld %s\n", width, height, same ? "same" : "different");
+    bool big = SendMessageW(window, WM_GETICON, ICON_BIG, 0) != 0;
+    print("big-icon", big ? 1 : 0, 0);
+}
+
 void watch() {
     HWND window = find_window(L"QuorVel Vandri");
     if (window == nullptr) {
@@ -92,6 +138,7 @@ void watch() {
         return;
     }
     print_client("opened", window);
+    print_icons(window);
     RECT opened{};
     GetWindowRect(window, &opened);
     request_size(window, 100, 80);
