@@ -31,7 +31,6 @@ class WinBackend;
 // A native window and what the window procedure needs to know about it.
 struct NativeWindow {
     WinBackend* backend = nullptr;
-    std::string label;
     HWND handle = nullptr;
     UINT dpi = win32::kBaseDpi;
     std::optional<double> min_width;
@@ -128,7 +127,6 @@ private:
         // monitor's factor, the frame around it, the position the system's.
         auto window = std::make_unique<NativeWindow>();
         window->backend = this;
-        window->label = settings.label;
         window->min_width = settings.min_width;
         window->min_height = settings.min_height;
         window->full_screen = settings.full_screen;
