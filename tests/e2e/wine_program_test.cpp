@@ -114,7 +114,8 @@ TEST(WineProgram, ClosingTheWindowWhileTheDialogAsksLeavesTheEndToTheDialog) {
         << run.err;
 }
 
-// The client area as the program reads it, at the system's DPI setting.
+// The window as the program sees it, at the system's DPI setting: its client
+// area, its icons and its thread.
 struct Size {
     long width;
     long height;
@@ -130,7 +131,7 @@ struct ScaleCase {
 
 void PrintTo(const ScaleCase& c, std::ostream* out) { *out << "LogPixels " << c.log_pixels; }
 
-class WineClientArea : public testing::TestWithParam<ScaleCase> {};
+class WineWindowFromInside : public testing::TestWithParam<ScaleCase> {};
 
 std::optional<Size> step_size(const std::string& out, const std::string& step) {
     std::smatch match;
@@ -140,7 +141,7 @@ std::optional<Size> step_size(const std::string& out, const std::string& step) {
     return Size{std::stol(match[2].str()), std::stol(match[3].str())};
 }
 
-TEST_P(WineClientArea, FollowsTheScaleFactorAndNeverGoesBelowTheMinimum) {
+TEST_P(WineWindowFromInside, ScalesKeepsItsMinimumAndCarriesTheSmallIcon) {
     const ScaleCase& c = GetParam();
     // Room for a window of 2560 × 1600 and its frame.
     WineSession session("client-area-" + std::to_string(c.log_pixels),
@@ -160,9 +161,11 @@ TEST_P(WineClientArea, FollowsTheScaleFactorAndNeverGoesBelowTheMinimum) {
     // The default window icon is the small icon, pixel for pixel; there is no big icon.
     EXPECT_NE(run.out.find("\nsmall-icon 256 256 same\n"), std::string::npos) << run.out;
     EXPECT_EQ(step_size(run.out, "big-icon"), (Size{0, 0})) << run.out;
+    // The event loop's thread is the one the run time named "main".
+    EXPECT_NE(run.out.find("\nthread-description main\n"), std::string::npos) << run.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(SystemDpi, WineClientArea,
+INSTANTIATE_TEST_SUITE_P(SystemDpi, WineWindowFromInside,
                          testing::Values(ScaleCase{96, {1280, 800}, {960, 600}},
                                          ScaleCase{144, {1920, 1200}, {1440, 900}}),
                          [](const testing::TestParamInfo<ScaleCase>& param) {

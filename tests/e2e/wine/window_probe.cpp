@@ -14,6 +14,8 @@
 //             the default window icon
 //   big-icon <0|1> 0
 //             whether the window has a big icon of its own
+//   thread-description <text>
+//             the system's description of the window's thread
 // Then it closes the missing-runtime dialog with its OK button.
 #include <windows.h>
 
@@ -131,6 +133,22 @@ void print_icons(HWND window) {
     print("big-icon", big ? 1 : 0, 0);
 }
 
+void print_thread_description(HWND window) {
+    using GetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    auto describe = reinterpret_cast<GetThreadDescriptionFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, GetWindowThreadProcessId(window, nullptr));
+    PWSTR text = nullptr;
+    if (describe != nullptr && thread != nullptr && SUCCEEDED(describe(thread, &text)) && text != nullptr) {
+        std::printf("thread-description %ls\n", text);
+        LocalFree(text);
+    } else {
+        std::printf("thread-description ?\n");
+    }
+    std::fflush(stdout);
+    if (thread != nullptr) CloseHandle(thread);
+}
+
 void watch() {
     HWND window = find_window(L"QuorVel Vandri");
     if (window == nullptr) {
@@ -139,6 +157,7 @@ void watch() {
     }
     print_client("opened", window);
     print_icons(window);
+    print_thread_description(window);
     RECT opened{};
     GetWindowRect(window, &opened);
     request_size(window, 100, 80);
