@@ -66,13 +66,13 @@ std::variant<WebKitWebView*, ShellError> create_web_view(Application& applicatio
     if (settings.user_agent) webkit_settings_set_user_agent(web_settings, settings.user_agent->c_str());
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    set_up_user_content(content, application, settings);
 
     // The view adds no key bindings of its own: WebKitGTK has no zoom
     // shortcuts, so the page's zoom stays as it is.
     GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
                                               web_settings, "user-content-manager", content, nullptr));
     g_object_unref(web_settings);
+    set_up_user_content(content, WEBKIT_WEB_VIEW(view), application, settings);
     g_object_unref(content);
 
     if (settings.background_colour) {

@@ -29,8 +29,9 @@ std::variant<WebKitWebView*, ShellError> create_web_view(Application& applicatio
                                                          const WindowSettings& settings);
 
 // Where the scripts and script-message handlers of a window's pages are set
-// up, before the web view exists (user_content_gtk.cpp).
-void set_up_user_content(WebKitUserContentManager* content, Application& application,
+// up: the web view exists, its first page has not been asked for yet
+// (user_content_gtk.cpp).
+void set_up_user_content(WebKitUserContentManager* content, WebKitWebView* web_view, Application& application,
                          const WindowSettings& settings);
 
 }  // namespace shell

@@ -240,13 +240,28 @@ std::string DesktopSession::title(XWindow window) {
     return text;
 }
 
-std::vector<std::string> DesktopSession::window_state(XWindow window) {
+std::optional<XWindow> DesktopSession::active_window() {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    std::optional<XWindow> active;
+    if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"), 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (count == 1) active = *reinterpret_cast<Window*>(data);
+        XFree(data);
+    }
+    return active;
+}
+
+std::vector<std::string> DesktopSession::atom_names(XWindow window, const char* property) {
     std::vector<std::string> names;
     Atom type;
     int format;
     unsigned long count, after;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, atom("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count,
+    if (XGetWindowProperty(display_, window, atom(property), 0, 256, False, XA_ATOM, &type, &format, &count,
                            &after, &data) == Success &&
         data != nullptr) {
         auto* atoms = reinterpret_cast<Atom*>(data);

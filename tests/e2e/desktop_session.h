@@ -71,7 +71,11 @@ public:
     // Waits until the size is no longer `from` and has settled.
     ClientSize wait_for_size_change(XWindow window, ClientSize from, std::chrono::milliseconds timeout);
     std::string title(XWindow window);
-    std::vector<std::string> window_state(XWindow window);  // _NET_WM_STATE atom names
+    // The names of the atoms in a list property (_NET_WM_STATE,
+    // _NET_WM_ALLOWED_ACTIONS, ...).
+    std::vector<std::string> atom_names(XWindow window, const char* property);
+    // The window that has the focus, as the window manager says.
+    std::optional<XWindow> active_window();
     std::vector<std::uint32_t> cardinals(XWindow window, const char* property);
 
     // A user's resize of the window's client area, through the window manager.

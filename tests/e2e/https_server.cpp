@@ -55,7 +55,8 @@ std::string form_decoded(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
+        } else if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 &&
+                   hex_digit(text[i + 2]) >= 0) {
             out += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
             i += 2;
         } else {
@@ -72,10 +73,10 @@ std::string TestCertificate::pem() const { return read_file(certificate); }
 std::optional<TestCertificate> make_test_certificate(const std::filesystem::path& folder, const std::string& host) {
     TestCertificate made{folder / (host + ".crt"), folder / (host + ".key")};
     std::string name = (is_ip_address(host) ? "IP:" : "DNS:") + host;
-    ChildResult r = run_child({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
-                               "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj", "/CN=" + host,
-                               "-addext", "subjectAltName=" + name, "-keyout", made.key.string(), "-out",
-                               made.certificate.string()});
+    ChildResult r =
+        run_child({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-days", "2", "-subj", "/CN=" + host, "-addext", "subjectAltName=" + name, "-keyout",
+                   made.key.string(), "-out", made.certificate.string()});
     if (r.exit_status != 0) return std::nullopt;
     return made;
 }
@@ -93,8 +94,8 @@ HttpsServer::HttpsServer(std::string host, int port, std::filesystem::path root,
         dup2(out, 1);
         dup2(out, 2);
         execl(E2E_PYTHON, E2E_PYTHON, E2E_HTTPS_SERVER_SCRIPT, "--host", host_.c_str(), "--port",
-              std::to_string(port_).c_str(), "--root", root.c_str(), "--cert", certificate.certificate.c_str(),
-              "--key", certificate.key.c_str(), "--log", log_.c_str(), static_cast<char*>(nullptr));
+              std::to_string(port_).c_str(), "--root", root.c_str(), "--cert", certificate.certificate.c_str(), "--key",
+              certificate.key.c_str(), "--log", log_.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     for (int i = 0; i < 500 && !ready_; ++i) {

@@ -4,12 +4,14 @@
 // the web view shows its own error page, which changes nothing for the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "context/default_window_icon.h"
@@ -30,13 +32,13 @@ constexpr auto kWindowTimeout = 30s;
 
 std::string status_text(const std::optional<testing_support::ChildResult>& r) {
     if (!r) return "still running";
-    return "status " + std::to_string(r->exit_status) + ", signal " + std::to_string(r->signal) + ", errors:\n" + r->err;
+    return "status " + std::to_string(r->exit_status) + ", signal " + std::to_string(r->signal) + ", errors:\n" +
+           r->err;
 }
 
 class MainWindow : public ::testing::Test {
 protected:
-    void open(DesktopOptions options, const std::vector<std::string>& arguments = {},
-              Environment extra = {}) {
+    void open(DesktopOptions options, const std::vector<std::string>& arguments = {}, Environment extra = {}) {
         program_.reset();
         desktop_ = std::make_unique<DesktopSession>(options);
         ASSERT_TRUE(desktop_->ready()) << desktop_->failure();
@@ -86,11 +88,21 @@ TEST_F(MainWindow, OpensTitledAtItsSizeAndEndsWithZeroOnClose) {
 
         EXPECT_EQ(desktop_->title(window_), "QuorVel Vandri");
         EXPECT_EQ(desktop_->client_size(window_), (ClientSize{1280, 800}));
-        std::vector<std::string> state = desktop_->window_state(window_);
+        // An ordinary window: in the taskbar, not on top, not maximized; the
+        // user may resize, maximize, minimize and close it. It has the focus.
+        std::vector<std::string> state = desktop_->atom_names(window_, "_NET_WM_STATE");
         for (const char* absent : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_MAXIMIZED_VERT",
                                    "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_STICKY"}) {
             EXPECT_EQ(std::count(state.begin(), state.end(), absent), 0) << absent;
         }
+        std::vector<std::string> actions = desktop_->atom_names(window_, "_NET_WM_ALLOWED_ACTIONS");
+        for (const char* allowed :
+             {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+              "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_CLOSE"}) {
+            EXPECT_EQ(std::count(actions.begin(), actions.end(), allowed), 1) << allowed;
+        }
+        for (int i = 0; i < 100 && desktop_->active_window() != window_; ++i) std::this_thread::sleep_for(20ms);
+        EXPECT_EQ(desktop_->active_window(), window_);
         EXPECT_EQ(desktop_->windows_of(program_->pid()).size(), 1u);
 
         // Made with its missing parents before the web view, which keeps its
@@ -123,9 +135,9 @@ TEST_F(MainWindow, ResizingStopsAtTheMinimumAndHasNoMaximum) {
         ClientSize expected;
     };
     ClientSize now = desktop_->client_size(window_);
-    for (Case c : {Case{{100, 100}, {960, 600}},     // both below
-                   Case{{1500, 300}, {1500, 600}},   // height below
-                   Case{{500, 900}, {960, 900}},     // width below
+    for (Case c : {Case{{100, 100}, {960, 600}},      // both below
+                   Case{{1500, 300}, {1500, 600}},    // height below
+                   Case{{500, 900}, {960, 900}},      // width below
                    Case{{2600, 1700}, {2600, 1700}},  // larger than it opened: no maximum
                    Case{{960, 600}, {960, 600}}}) {   // exactly the minimum
         desktop_->request_resize(window_, c.asked.width, c.asked.height);
@@ -170,7 +182,8 @@ TEST(MainWindowFailure, DataFolderThatCannotBeCreatedEndsWithTheShellsMessage) {
     std::unique_ptr<StartedProgram> program = desktop.start({VANDRI_PATH}, desktop.environment(home, data_home));
     bool window_seen = false;
     std::optional<testing_support::ChildResult> result;
-    for (auto deadline = std::chrono::steady_clock::now() + 30s; !result && std::chrono::steady_clock::now() < deadline;) {
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         !result && std::chrono::steady_clock::now() < deadline;) {
         window_seen = window_seen || !desktop.windows_of(program->pid()).empty();
         result = program->wait(5ms);
     }
@@ -178,10 +191,11 @@ TEST(MainWindowFailure, DataFolderThatCannotBeCreatedEndsWithTheShellsMessage) {
     EXPECT_FALSE(window_seen);
     EXPECT_EQ(result->exit_status, 101);
     std::string expected_folder = (data_home / std::string(product::kIdentifier)).string();
-    std::regex message("\nthread 'main' \\([0-9]+\\) panicked at src/lib.cpp:[0-9]+:[0-9]+:\n"
-                       "error while running Vandri Desktop: DataFolder\\(\"could not create " +
-                       std::regex_replace(expected_folder, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-                       ": Not a directory\"\\)\n");
+    std::regex message(
+        "\nthread 'main' \\([0-9]+\\) panicked at src/lib.cpp:[0-9]+:[0-9]+:\n"
+        "error while running Vandri Desktop: DataFolder\\(\"could not create " +
+        std::regex_replace(expected_folder, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+        ": Not a directory\"\\)\n");
     EXPECT_TRUE(std::regex_search(result->err, message)) << result->err;
     EXPECT_FALSE(std::filesystem::exists(home / "blocker" / "share"));
 }

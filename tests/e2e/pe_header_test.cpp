@@ -42,7 +42,7 @@ TEST_F(WindowsExecutable, IsAWindowedX64ProgramWithTheStackAndVersionOfItsHeader
 
 TEST_F(WindowsExecutable, ImportsSystemLibrariesOnlyAndTheTaskDialogWhenLoaded) {
     const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "shell32.dll",
-                                          "ole32.dll",    "comctl32.dll", "msvcrt.dll", "advapi32.dll"};
+                                          "ole32.dll",    "comctl32.dll", "msvcrt.dll", "advapi32.dll", "bcrypt.dll"};
     bool task_dialog = false;
     for (const pe::Import& import : image().imports) {
         // Nothing of the compiler's own run time has to be shipped beside it.

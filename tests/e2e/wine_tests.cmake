@@ -9,8 +9,8 @@ endif()
 
 foreach(tool x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres wine wineserver Xvfb openbox xdotool
         xwininfo wmctrl import)
-  find_program(VANDRI_TOOL_${tool} ${tool})
-  if(NOT VANDRI_TOOL_${tool})
+  find_program(VANDRI_WINE_TEST_TOOL_${tool} ${tool})
+  if(NOT VANDRI_WINE_TEST_TOOL_${tool})
     message(FATAL_ERROR "${tool} is missing for the Windows build and its tests: run bash scripts/setup.sh "
                         "(or configure with -DVANDRI_WINE_TESTS=OFF)")
   endif()

@@ -38,7 +38,8 @@ TEST(DataFolder, TheLocalDataFolderJoinedWithTheIdentifierMadeWithItsParents) {
 
 TEST(DataFolder, AWindowsOwnFolderIsUsedAsItIs) {
     testing_support::TemporaryFolder temporary;
-    auto settled = shell::settle_data_folder(temporary / "unused", configuration(), window(temporary / "own" / "profile"));
+    auto settled =
+        shell::settle_data_folder(temporary / "unused", configuration(), window(temporary / "own" / "profile"));
     ASSERT_TRUE(std::holds_alternative<std::filesystem::path>(settled));
     EXPECT_EQ(std::get<std::filesystem::path>(settled), temporary / "own" / "profile");
     EXPECT_TRUE(std::filesystem::is_directory(temporary / "own" / "profile"));
@@ -54,7 +55,8 @@ TEST(DataFolder, AFileInTheWayIsTheShellsDataFolderError) {
     };
     // A file where a parent should be, and a file of the folder's own name.
     std::ofstream(temporary / "com.example.product.desktop") << "x";
-    for (const Case& c : {Case{temporary / "file" / "share", "Not a directory"}, Case{temporary.path(), "Not a directory"}}) {
+    for (const Case& c :
+         {Case{temporary / "file" / "share", "Not a directory"}, Case{temporary.path(), "Not a directory"}}) {
         auto settled = shell::settle_data_folder(c.local, configuration(), window());
         ASSERT_TRUE(std::holds_alternative<shell::ShellError>(settled)) << c.local;
         const shell::ShellError& error = std::get<shell::ShellError>(settled);

@@ -12,7 +12,8 @@ shell::WebAddress address(std::string_view text) { return std::get<shell::WebAdd
 constexpr std::array<std::string_view, 1> kOwnSchemes = {"vandri"};
 
 TEST(LocalPage, SameSchemeHostAndPortAsTheFrontEndWhateverThePath) {
-    std::optional<shell::FrontEndLocation> front_end = shell::FrontEndLocation(address("https://portal.quorvel.com/portal/"));
+    std::optional<shell::FrontEndLocation> front_end =
+        shell::FrontEndLocation(address("https://portal.quorvel.com/portal/"));
     struct Case {
         const char* page;
         bool local;
@@ -20,17 +21,17 @@ TEST(LocalPage, SameSchemeHostAndPortAsTheFrontEndWhateverThePath) {
     for (Case c : {
              Case{"https://portal.quorvel.com/portal/", true},
              Case{"https://portal.quorvel.com/portal/deep/page?x=1#y", true},
-             Case{"https://portal.quorvel.com/", true},                 // outside /portal/
+             Case{"https://portal.quorvel.com/", true},  // outside /portal/
              Case{"https://portal.quorvel.com/elsewhere", true},
-             Case{"https://PORTAL.quorvel.com:443/login", true},        // the same origin, written otherwise
+             Case{"https://PORTAL.quorvel.com:443/login", true},  // the same origin, written otherwise
              Case{"https://user@portal.quorvel.com/portal/", true},
-             Case{"http://portal.quorvel.com/portal/", false},          // another scheme
-             Case{"https://portal.quorvel.com:8443/portal/", false},    // another port
-             Case{"https://quorvel.com/portal/", false},                // another host
+             Case{"http://portal.quorvel.com/portal/", false},        // another scheme
+             Case{"https://portal.quorvel.com:8443/portal/", false},  // another port
+             Case{"https://quorvel.com/portal/", false},              // another host
              Case{"https://portal.quorvel.com.evil.example/portal/", false},
              Case{"https://evil.example/portal.quorvel.com/portal/", false},
              Case{"about:blank", false},
-             Case{"vandri://localhost/index.html", true},               // the shell's own scheme
+             Case{"vandri://localhost/index.html", true},  // the shell's own scheme
              Case{"VANDRI://anything", true},
          }) {
         EXPECT_EQ(shell::is_local_page(address(c.page), front_end, kOwnSchemes), c.local) << c.page;
@@ -39,7 +40,8 @@ TEST(LocalPage, SameSchemeHostAndPortAsTheFrontEndWhateverThePath) {
 
 TEST(LocalPage, AFrontEndThatIsNoAddressMakesOnlyTheShellsOwnSchemesLocal) {
     for (std::optional<shell::FrontEndLocation> front_end :
-         {std::optional<shell::FrontEndLocation>{}, std::optional<shell::FrontEndLocation>{std::filesystem::path("dist")}}) {
+         {std::optional<shell::FrontEndLocation>{},
+          std::optional<shell::FrontEndLocation>{std::filesystem::path("dist")}}) {
         EXPECT_FALSE(shell::is_local_page(address("https://portal.quorvel.com/portal/"), front_end, kOwnSchemes));
         EXPECT_TRUE(shell::is_local_page(address("vandri://localhost/"), front_end, kOwnSchemes));
         EXPECT_FALSE(shell::is_local_page(address("vandri://localhost/"), front_end, {}));

@@ -1,0 +1,81 @@
+#include "shell/bridge_scripts.h"
+
+namespace shell {
+namespace {
+
+// Runs in the shell's world. Requests arrive as JSON text in the detail of a
+// "vandri-ipc-request" event; answers go back the same way.
+constexpr std::string_view kBridgeScript = R"JS((function () {
+  'use strict';
+  const key = '@KEY@';
+  const handler = window.webkit.messageHandlers['@HANDLER@'];
+  window.addEventListener('vandri-ipc-request', function (event) {
+    let request;
+    try { request = JSON.parse(event.detail); } catch (e) { return; }
+    if (!request || typeof request.cmd !== 'string' || typeof request.id !== 'number') return;
+    handler.postMessage({ key: key, cmd: request.cmd, payload: JSON.stringify(request.payload === undefined ? null : request.payload) })
+      .then(function (answer) {
+        // A request the host dropped settles with nothing: no answer.
+        if (typeof answer !== 'string') return;
+        window.dispatchEvent(new CustomEvent('vandri-ipc-response', {
+          detail: JSON.stringify({ id: request.id, answer: JSON.parse(answer) })
+        }));
+      }, function () {});
+  }, true);
+})();
+)JS";
+
+constexpr std::string_view kPageScript = R"JS((function () {
+  'use strict';
+  if (window.__VANDRI_INTERNALS__) return;
+  let next = 1;
+  const pending = new Map();
+  window.addEventListener('vandri-ipc-response', function (event) {
+    let response;
+    try { response = JSON.parse(event.detail); } catch (e) { return; }
+    const waiting = pending.get(response.id);
+    if (!waiting) return;
+    pending.delete(response.id);
+    if (response.answer.ok) waiting.resolve(response.answer.value);
+    else waiting.reject(response.answer.value);
+  }, true);
+  function invoke(cmd, payload) {
+    return new Promise(function (resolve, reject) {
+      const id = next++;
+      pending.set(id, { resolve: resolve, reject: reject });
+      window.dispatchEvent(new CustomEvent('vandri-ipc-request', {
+        detail: JSON.stringify({ id: id, cmd: String(cmd), payload: payload })
+      }));
+    });
+  }
+  Object.defineProperty(window, '__VANDRI_INTERNALS__', {
+    value: Object.freeze({ invoke: invoke }), writable: false, configurable: false
+  });
+  document.addEventListener('mousedown', function (event) {
+    if (event.button !== 0) return;
+    const target = event.target instanceof Element ? event.target : null;
+    if (!target || !target.closest('[@DRAG@]')) return;
+    const command = event.detail === 2 ? 'plugin:window|internal_toggle_maximize'
+                  : event.detail === 1 ? 'plugin:window|start_dragging' : null;
+    if (command) invoke(command).catch(function () {});
+  }, true);
+})();
+)JS";
+
+std::string replace_all(std::string text, std::string_view mark, std::string_view value) {
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+        text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view key) {
+    std::string script = replace_all(std::string(kBridgeScript), "@HANDLER@", kBridgeHandler);
+    return replace_all(std::move(script), "@KEY@", key);
+}
+
+std::string page_script() { return replace_all(std::string(kPageScript), "@DRAG@", kDragRegionAttribute); }
+
+}  // namespace shell

@@ -1,0 +1,47 @@
+// How the shell answers one command request that a page sent over the
+// command bridge. Platform-neutral: the backend carries requests in and
+// answers out, and settles the request's origin from what it knows itself.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/access_authority.h"
+#include "shell/bridge_key.h"
+#include "shell/grant_table.h"
+
+namespace shell {
+
+// A command text that begins with these seven bytes is a plug-in command
+// ("plugin:<set>|<command>"); any other text is an application command.
+inline constexpr std::string_view kPluginPrefix = "plugin:";
+
+// The shell's internal fetch of channel data, let through unchecked.
+inline constexpr std::string_view kChannelFetchCommand = "plugin:__shell|channel_payload";
+static_assert(kChannelFetchCommand.size() == 30);
+
+struct CommandRequest {
+    std::string command;     // exactly as the page sent it
+    std::string key;         // the per-process key the request carries
+    std::string window;      // label of the request's window
+    std::string webview;     // label of the request's web view
+    RequestOrigin origin;    // settled by the backend, never taken from the payload
+};
+
+struct CommandAnswer {
+    bool ok = false;
+    std::string json;  // the answer's value (ok) or the error value (failed), as JSON text
+};
+
+bool is_plugin_command(std::string_view command);
+
+// `text` as a JSON string literal.
+std::string json_string(std::string_view text);
+
+// The answer to `request`, or nothing when the request is dropped unanswered
+// (it does not carry the key).
+std::optional<CommandAnswer> handle_command_request(const AccessAuthority& authority, const BridgeKey& key,
+                                                    const CommandRequest& request);
+
+}  // namespace shell
