@@ -3,7 +3,7 @@
 namespace context {
 
 AssetTable AssetTable::empty() {
-    return AssetTable(PerfectHashMap<shell::AssetBytes>{{}, {}, kAssetMapKey}, {},
+    return AssetTable(PerfectHashMap<shell::AssetBytes>{{}, kProgramAssets, kAssetMapKey}, {},
                       PerfectHashMap<ContentHashes>{{}, {}, kAssetMapKey});
 }
 

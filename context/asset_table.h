@@ -2,6 +2,7 @@
 // of the pages among them. The stored bytes are Brotli-compressed.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -16,6 +17,11 @@ namespace context {
 inline constexpr std::uint64_t kAssetMapKey = 0xE207DE9EB6020399ull;
 
 using ContentHashes = std::span<const shell::ContentHash>;
+
+// The assets compiled into the program: none, since its front end is the
+// remote portal. A build without a Brotli decoder refuses to compile once
+// there are any (brotli_decoder_none.cpp).
+inline constexpr std::array<std::pair<std::string_view, shell::AssetBytes>, 0> kProgramAssets{};
 
 class AssetTable final : public shell::AssetProvider {
 public:

@@ -6,5 +6,7 @@ bash scripts/setup.sh
 preset=linux
 if [ "${CI:-}" = "true" ]; then preset=linux-ci; fi
 cmake --preset "$preset"
+# The Linux build also cross-builds the Windows programs (preset windows or
+# windows-ci, in build/windows), and its tests run them under Wine.
 cmake --build --preset "$preset"
 ctest --preset "$preset" -j "$(nproc)"
