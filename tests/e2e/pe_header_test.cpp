@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <cctype>
 #include <set>
 #include <string>
@@ -54,20 +58,52 @@ TEST_F(WindowsExecutable, ImportsSystemLibrariesOnlyAndTheTaskDialogWhenLoaded) 
     EXPECT_TRUE(task_dialog) << "TaskDialogIndirect is not imported from COMCTL32.dll";
 }
 
-TEST_F(WindowsExecutable, CarriesOneManifestThatAsksForCommonControls6) {
-    int manifests = 0;
-    for (const pe::Resource& resource : image().resources) {
-        if (resource.type != 24) continue;  // RT_MANIFEST
-        ++manifests;
-        EXPECT_EQ(resource.id, 1u);  // the one the system reads when it starts the process
-        EXPECT_EQ(resource.language, 1033u);
-        EXPECT_EQ(resource.code_page, 0u);
-        std::string text(resource.bytes.begin(), resource.bytes.end());
-        EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\""), std::string::npos) << text;
-        EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos) << text;
-        EXPECT_NE(text.find("publicKeyToken=\"6595b64144ccf1df\""), std::string::npos) << text;
+std::vector<std::uint8_t> file_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Exactly the four resources the build makes, each once, numbered, in
+// English (United States), with the bytes of the files it wrote (the same
+// generators on this machine): no default manifest added beside ours.
+TEST_F(WindowsExecutable, CarriesExactlyTheFourResourcesByteForByte) {
+    const std::filesystem::path made = RESOURCE_FOLDER;
+    struct Expected {
+        std::uint32_t type;
+        std::uint32_t id;
+        const char* file;
+        std::size_t size;  // 0: whatever the artwork's PNG weighs
+    } expected[] = {
+        {3, 1, "icon.png", 0},            // RT_ICON
+        {14, 32512, "group_icon.bin", 20},  // RT_GROUP_ICON
+        {16, 1, "version.bin", 496},       // RT_VERSION
+        {24, 1, "manifest.xml", 334},      // RT_MANIFEST
+    };
+    ASSERT_EQ(image().resources.size(), std::size(expected));
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.file);
+        auto found = std::find_if(image().resources.begin(), image().resources.end(),
+                                  [&](const pe::Resource& r) { return r.type == e.type; });
+        ASSERT_NE(found, image().resources.end());
+        EXPECT_EQ(found->id, e.id);
+        EXPECT_EQ(found->language, 1033u);
+        EXPECT_EQ(found->code_page, 0u);
+        std::vector<std::uint8_t> bytes = file_bytes(made / e.file);
+        ASSERT_FALSE(bytes.empty());
+        if (e.size != 0) {
+            EXPECT_EQ(bytes.size(), e.size);
+        }
+        EXPECT_EQ(found->bytes, bytes);
     }
-    EXPECT_EQ(manifests, 1) << "no manifest, or a default one added beside ours";
+    // The group names icon 1 and the PNG's size.
+    auto group = std::find_if(image().resources.begin(), image().resources.end(),
+                              [](const pe::Resource& r) { return r.type == 14; });
+    auto icon = std::find_if(image().resources.begin(), image().resources.end(),
+                             [](const pe::Resource& r) { return r.type == 3; });
+    ASSERT_TRUE(group != image().resources.end() && icon != image().resources.end());
+    std::uint32_t bytes_in_resource = group->bytes[14] | group->bytes[15] << 8 | group->bytes[16] << 16 |
+                                      static_cast<std::uint32_t>(group->bytes[17]) << 24;
+    EXPECT_EQ(bytes_in_resource, icon->bytes.size());
     for (const pe::ResourceTable& table : image().resource_tables) {
         EXPECT_EQ(table.characteristics, 0u);
         EXPECT_EQ(table.time_date_stamp, 0u);

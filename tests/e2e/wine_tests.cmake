@@ -39,7 +39,8 @@ set(wine_programs
 add_executable(pe_header_test pe_header_test.cpp pe_file.cpp)
 target_include_directories(pe_header_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(pe_header_test PRIVATE GTest::gtest GTest::gtest_main)
-target_compile_definitions(pe_header_test PRIVATE ${wine_programs})
+target_compile_definitions(pe_header_test PRIVATE ${wine_programs} RESOURCE_FOLDER="${CMAKE_BINARY_DIR}/resources")
+add_dependencies(pe_header_test vandri_resources)
 add_dependencies(pe_header_test windows_programs)
 gtest_discover_tests(pe_header_test DISCOVERY_TIMEOUT 30)
 
