@@ -35,4 +35,7 @@ lists=/var/lib/apt/lists
 if [ -z "$(find "$lists" -maxdepth 1 -name '*Packages*' -mmin -1440 2>/dev/null | head -n1)" ]; then
   "${sudo[@]}" apt-get update -q
 fi
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null
+install() { "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null; }
+# Lists that are recent but out of step with the archive fail the install:
+# refresh them once and try again.
+install || { "${sudo[@]}" apt-get update -q && install; }
