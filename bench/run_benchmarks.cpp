@@ -482,11 +482,14 @@ int main(int argc, char** argv) try {
         for (std::size_t k = 0; k < hosts.size(); ++k) {
             // Each host's place in the turn moves on, run by run.
             std::size_t h = (k + static_cast<std::size_t>(turn)) % hosts.size();
+            if (isatty(2)) std::fprintf(stderr, "\rstart-up: turn %d of %d ", turn + 1, options.warmup + options.runs);
             StartupRun run = bench.start_once(hosts[h]);
             if (turn >= options.warmup) runs[h].push_back(run);
         }
     }
+    if (isatty(2)) std::fprintf(stderr, "\rthe command bridge...      ");
     Bench::BridgeFigures bridge = bench.bridge(hosts[0]);
+    if (isatty(2)) std::fprintf(stderr, "\r                           \r");
 
     // Start-up and memory, host by host.
     auto column = [&](std::size_t h, auto pick) {
@@ -495,14 +498,17 @@ int main(int argc, char** argv) try {
         return spread_of(values);
     };
     std::vector<std::string> names;
-    for (const StartupRun& run : runs[0]) {
-        for (const auto& [name, kib] : run.children_kib) {
-            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    for (const std::vector<StartupRun>& of_host : runs) {
+        for (const StartupRun& run : of_host) {
+            for (const auto& [name, kib] : run.children_kib) {
+                if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+            }
         }
     }
+    std::sort(names.begin(), names.end());
 
-    std::printf("\nBenchmarks: median [quartiles] of %d %sstart-up runs per host, taking turns; ", options.runs,
-                options.cold ? "cold " : "");
+    std::printf("\nBenchmarks: median [quartiles] of %d start-up runs per host, taking turns%s; ", options.runs,
+                options.cold ? ", each in a new home folder" : "");
     std::printf("* marks ours more than 10%% behind\n\n");
     std::printf("%-34s %-20s %-20s %-20s %-10s %-10s\n", "start-up (ms from exec)", "ours (test host)", "bare host",
                 surf ? "surf" : "surf (not installed)", "ours/bare", "ours/surf");
@@ -535,13 +541,14 @@ int main(int argc, char** argv) try {
     std::printf("\n%-34s %-12s %-10s %-10s %-10s %s\n",
                 ("command bridge, " + std::to_string(options.requests) + " refused").c_str(), "requests/s",
                 "mean (ms)", "p50 (ms)", "p99 (ms)", "host RSS after (MiB)");
+    // The page's clock counts whole milliseconds: less than one reads 0.
+    auto whole_ms = [](double ms) { return ms < 1 ? std::string("<1") : std::to_string(std::lround(ms)); };
     for (const Bench::BridgePhase& phase : bridge.phases) {
-        std::printf("  %-32s %-12.0f %-10.3f %-10.0f %-10.0f %.1f\n", phase.label.c_str(),
-                    phase.count / (phase.elapsed_ms / 1000.0), phase.mean_ms, phase.p50_ms, phase.p99_ms,
-                    mib(static_cast<double>(phase.host_kib_after)));
+        std::printf("  %-32s %-12.0f %-10.3f %-10s %-10s %.1f\n", phase.label.c_str(),
+                    phase.count / (phase.elapsed_ms / 1000.0), phase.mean_ms, whole_ms(phase.p50_ms).c_str(),
+                    whole_ms(phase.p99_ms).c_str(), mib(static_cast<double>(phase.host_kib_after)));
     }
-    std::printf("  %-32s %.1f MiB (p50 and p99 in the page clock's whole milliseconds)\n",
-                "host RSS before", mib(static_cast<double>(bridge.host_kib_before)));
+    std::printf("  %-32s %.1f MiB\n", "host RSS before", mib(static_cast<double>(bridge.host_kib_before)));
     return 0;
 } catch (const Failure& failure) {
     std::fprintf(stderr, "run_benchmarks: %s\n", failure.what.c_str());
