@@ -17,8 +17,6 @@ packages=(
   xvfb openbox xdotool wmctrl x11-utils imagemagick openssl
   libx11-dev libxtst-dev
   dbus-x11 at-spi2-core
-  # benchmarks: another WebKitGTK browser to compare start-up with
-  surf
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
