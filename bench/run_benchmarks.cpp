@@ -45,6 +45,7 @@ using bench::resident_kib;
 using testing_support::DesktopSession;
 using testing_support::Environment;
 using testing_support::HttpsServer;
+using testing_support::is_report;
 using testing_support::report_value;
 using testing_support::StartedProgram;
 using testing_support::XWindow;
@@ -245,10 +246,6 @@ std::string bridge_page(int count) {
 </script>
 <p>Bridge benchmark</p>
 )";
-}
-
-bool is_report(const std::string& request, const std::string& event) {
-    return request.starts_with("/report?") && report_value(request, "event") == event;
 }
 
 // ---- the hosts ----

@@ -26,6 +26,7 @@
 using namespace std::chrono_literals;
 using testing_support::DesktopSession;
 using testing_support::HttpsServer;
+using testing_support::is_report;
 using testing_support::report_value;
 using testing_support::StartedProgram;
 using testing_support::TestCertificate;
@@ -113,10 +114,6 @@ std::vector<std::string> answers_of(const std::string& report) {
         at = i + 2;
     }
     return answers;
-}
-
-bool is_report(const std::string& request, const std::string& event) {
-    return request.starts_with("/report?") && report_value(request, "event") == event;
 }
 
 class CommandBridge : public ::testing::Test {

@@ -152,4 +152,8 @@ std::optional<std::string> report_value(const std::string& request, const std::s
     return std::nullopt;
 }
 
+bool is_report(const std::string& request, const std::string& event) {
+    return request.starts_with("/report?") && report_value(request, "event") == event;
+}
+
 }  // namespace testing_support

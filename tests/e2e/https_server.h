@@ -56,4 +56,7 @@ private:
 // `name` is not in `request`. Values are percent-decoded.
 std::optional<std::string> report_value(const std::string& request, const std::string& name);
 
+// Whether `request` is a page's report of `event` (/report?event=...).
+bool is_report(const std::string& request, const std::string& event);
+
 }  // namespace testing_support

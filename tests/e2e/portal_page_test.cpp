@@ -17,6 +17,7 @@
 using namespace std::chrono_literals;
 using testing_support::DesktopSession;
 using testing_support::HttpsServer;
+using testing_support::is_report;
 using testing_support::report_value;
 using testing_support::StartedProgram;
 using testing_support::TestCertificate;
@@ -44,10 +45,6 @@ constexpr const char* kPortalPage = R"(<!doctype html>
 </script>
 <p>Test portal</p>
 )";
-
-bool is_report(const std::string& request, const std::string& event) {
-    return request.starts_with("/report?") && report_value(request, "event") == event;
-}
 
 class PortalPage : public ::testing::Test {
 protected:
