@@ -22,6 +22,24 @@ using namespace std::chrono_literals;
 // the test process, which is what Xlib does by default.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// The items of a window property of 32-bit items (windows, atoms, cardinals),
+// which Xlib hands over as longs; empty when the property is missing.
+std::vector<unsigned long> long_items(Display* display, Window window, Atom property, Atom type, long most) {
+    Atom actual;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, most, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+        auto* longs = reinterpret_cast<unsigned long*>(data);
+        if (format == 32) items.assign(longs, longs + count);
+        XFree(data);
+    }
+    return items;
+}
+
 // Starts `argv` in a process group of its own, with `environment` added and
 // both output streams going to `log`.
 pid_t spawn(const std::vector<std::string>& argv, const Environment& environment,
@@ -129,16 +147,7 @@ bool DesktopSession::start_window_manager() {
     // openbox announces itself on the root window once it manages the screen.
     Atom check = atom("_NET_SUPPORTING_WM_CHECK");
     bool up = wait_until(
-        [&] {
-            Atom type;
-            int format;
-            unsigned long count, after;
-            unsigned char* data = nullptr;
-            int status = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW,
-                                            &type, &format, &count, &after, &data);
-            if (data != nullptr) XFree(data);
-            return status == Success && count == 1;
-        },
+        [&] { return long_items(display_, DefaultRootWindow(display_), check, XA_WINDOW, 1).size() == 1; },
         10s);
     if (!up) failure_ = "openbox did not start";
     return up;
@@ -171,21 +180,11 @@ std::unique_ptr<StartedProgram> DesktopSession::start(const std::vector<std::str
 
 std::vector<XWindow> DesktopSession::windows_of(pid_t pid) {
     std::vector<XWindow> found;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom("_NET_CLIENT_LIST"), 0, 4096, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data) != Success ||
-        data == nullptr) {
-        return found;
+    for (unsigned long client :
+         long_items(display_, DefaultRootWindow(display_), atom("_NET_CLIENT_LIST"), XA_WINDOW, 4096)) {
+        std::vector<std::uint32_t> owner = cardinals(client, "_NET_WM_PID");
+        if (owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid) found.push_back(client);
     }
-    auto* clients = reinterpret_cast<Window*>(data);
-    for (unsigned long i = 0; i < count; ++i) {
-        std::vector<std::uint32_t> owner = cardinals(clients[i], "_NET_WM_PID");
-        if (owner.size() == 1 && static_cast<pid_t>(owner[0]) == pid) found.push_back(clients[i]);
-    }
-    XFree(data);
     return found;
 }
 
@@ -241,55 +240,25 @@ std::string DesktopSession::title(XWindow window) {
 }
 
 std::optional<XWindow> DesktopSession::active_window() {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::optional<XWindow> active;
-    if (XGetWindowProperty(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"), 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        if (count == 1) active = *reinterpret_cast<Window*>(data);
-        XFree(data);
-    }
-    return active;
+    std::vector<unsigned long> active =
+        long_items(display_, DefaultRootWindow(display_), atom("_NET_ACTIVE_WINDOW"), XA_WINDOW, 1);
+    if (active.size() != 1) return std::nullopt;
+    return active[0];
 }
 
 std::vector<std::string> DesktopSession::atom_names(XWindow window, const char* property) {
     std::vector<std::string> names;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, atom(property), 0, 256, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success &&
-        data != nullptr) {
-        auto* atoms = reinterpret_cast<Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            char* name = XGetAtomName(display_, atoms[i]);
-            names.emplace_back(name);
-            XFree(name);
-        }
-        XFree(data);
+    for (unsigned long item : long_items(display_, window, atom(property), XA_ATOM, 256)) {
+        char* name = XGetAtomName(display_, item);
+        names.emplace_back(name != nullptr ? name : "");
+        if (name != nullptr) XFree(name);
     }
     return names;
 }
 
 std::vector<std::uint32_t> DesktopSession::cardinals(XWindow window, const char* property) {
-    std::vector<std::uint32_t> values;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, atom(property), 0, 1 << 24, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr) {
-        // Xlib hands 32-bit items over as longs.
-        auto* items = reinterpret_cast<unsigned long*>(data);
-        if (format == 32) values.assign(items, items + count);
-        XFree(data);
-    }
-    return values;
+    std::vector<unsigned long> items = long_items(display_, window, atom(property), XA_CARDINAL, 1 << 24);
+    return std::vector<std::uint32_t>(items.begin(), items.end());
 }
 
 void DesktopSession::request_resize(XWindow window, int width, int height) {
