@@ -1,4 +1,4 @@
-#include "shell/command_bridge_gtk.h"
+#include "shell/gtk/command_bridge_gtk.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/web_view_gtk.h"
+#include "shell/gtk/web_view_gtk.h"
 
 #include <string>
 

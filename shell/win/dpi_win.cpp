@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "shell/win32_parts.h"
+#include "shell/win/win32_parts.h"
 
 namespace shell::win32 {
 namespace {

@@ -9,7 +9,7 @@
 #include "shell/application.h"
 #include "shell/backend.h"
 #include "shell/data_folder.h"
-#include "shell/win32_parts.h"
+#include "shell/win/win32_parts.h"
 
 namespace shell {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/win32_parts.h"
+#include "shell/win/win32_parts.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

@@ -1,9 +1,9 @@
 #include <span>
 
 #include "shell/application.h"
-#include "shell/command_bridge_gtk.h"
+#include "shell/gtk/command_bridge_gtk.h"
 #include "shell/local_page.h"
-#include "shell/web_view_gtk.h"
+#include "shell/gtk/web_view_gtk.h"
 
 namespace shell {
 

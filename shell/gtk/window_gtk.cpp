@@ -1,4 +1,4 @@
-#include "shell/window_gtk.h"
+#include "shell/gtk/window_gtk.h"
 
 #include <climits>
 #include <cmath>

@@ -17,8 +17,8 @@
 #include "shell/application.h"
 #include "shell/backend.h"
 #include "shell/data_folder.h"
-#include "shell/web_view_gtk.h"
-#include "shell/window_gtk.h"
+#include "shell/gtk/web_view_gtk.h"
+#include "shell/gtk/window_gtk.h"
 
 namespace shell {
 namespace {

@@ -1,7 +1,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/win32_parts.h"
+#include "shell/win/win32_parts.h"
 
 namespace shell::win32 {
 

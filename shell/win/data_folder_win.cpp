@@ -1,4 +1,4 @@
-#include "shell/win32_parts.h"
+#include "shell/win/win32_parts.h"
 
 #include <knownfolders.h>
 #include <shlobj.h>
