@@ -3,6 +3,7 @@
 // answers out, and settles the request's origin from what it knows itself.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,16 @@ inline constexpr std::string_view kPluginPrefix = "plugin:";
 inline constexpr std::string_view kChannelFetchCommand = "plugin:__shell|channel_payload";
 static_assert(kChannelFetchCommand.size() == 30);
 
+// What one request may cost. The longest command the shell knows is 43
+// bytes; a command above kMaxCommandBytes is refused without being copied or
+// echoed whole, and a request message above kMaxRequestBytes (command, key
+// and payload as the page's side sends them) is refused before it is read.
+inline constexpr std::size_t kMaxCommandBytes = 1024;
+inline constexpr std::size_t kMaxRequestBytes = std::size_t{1} << 20;
+
 struct CommandRequest {
-    std::string command;     // exactly as the page sent it
+    std::string command;     // exactly as the page sent it, as counted UTF-8 bytes (may hold NUL)
+    bool command_well_formed = true;  // false when the page's text was not well-formed UTF-16
     std::string key;         // the per-process key the request carries
     std::string window;      // label of the request's window
     std::string webview;     // label of the request's web view
