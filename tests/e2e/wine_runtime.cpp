@@ -171,11 +171,13 @@ std::vector<LogLine> StandInRuntime::log() const {
     return lines;
 }
 
-std::optional<LogLine> StandInRuntime::wait_for(const LogPredicate& matches, std::chrono::seconds timeout) const {
+std::optional<LogLine> StandInRuntime::wait_for(const LogPredicate& matches, std::size_t from,
+                                                std::chrono::seconds timeout) const {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        for (const LogLine& line : log()) {
-            if (matches(line)) return line;
+        const std::vector<LogLine> lines = log();
+        for (std::size_t i = from; i < lines.size(); ++i) {
+            if (matches(lines[i])) return lines[i];
         }
         if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
         std::this_thread::sleep_for(100ms);
@@ -183,8 +185,8 @@ std::optional<LogLine> StandInRuntime::wait_for(const LogPredicate& matches, std
 }
 
 std::optional<LogLine> StandInRuntime::wait_for_call(const std::string& iface, const std::string& method,
-                                                     std::chrono::seconds timeout) const {
-    return wait_for([&](const LogLine& line) { return line.is_call(iface, method); }, timeout);
+                                                     std::size_t from) const {
+    return wait_for([&](const LogLine& line) { return line.is_call(iface, method); }, from);
 }
 
 void StandInRuntime::post_inbox(const std::string& line) {

@@ -66,11 +66,12 @@ public:
     std::vector<LogLine> log() const;
     // The log as text, for failure messages.
     std::string log_text() const;
-    // The first line that matches, waiting for it up to `timeout`.
-    std::optional<LogLine> wait_for(const LogPredicate& matches,
+    // The first line from line `from` on that matches, waiting for it up to
+    // `timeout`.
+    std::optional<LogLine> wait_for(const LogPredicate& matches, std::size_t from = 0,
                                     std::chrono::seconds timeout = std::chrono::seconds(90)) const;
     std::optional<LogLine> wait_for_call(const std::string& iface, const std::string& method,
-                                         std::chrono::seconds timeout = std::chrono::seconds(90)) const;
+                                         std::size_t from = 0) const;
 
     // A web message, as a page at `source` posts it; JSON on one line.
     void deliver_message(const std::string& source, const std::string& json);

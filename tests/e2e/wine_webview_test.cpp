@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -306,9 +308,19 @@ TEST_P(WineHosting, HostsTheWebViewOverTheClientAreaAndFollowsTheWindow) {
     // A move is told to the web view.
     const std::size_t before_move = runtime.log().size();
     session.x_tool({"xdotool", "windowmove", window, "300", "200"});
-    EXPECT_TRUE(runtime.wait_for([&, seen = std::size_t{0}](const LogLine& l) mutable {
-        return ++seen > before_move && l.is_call(kController, "NotifyParentWindowPositionChanged");
-    })) << runtime.log_text();
+    EXPECT_TRUE(runtime.wait_for_call(kController, "NotifyParentWindowPositionChanged", before_move))
+        << runtime.log_text();
+
+    // The window given the focus again hands it to the web view.
+    session.x_tool({"xdotool", "windowminimize", "--sync", window});
+    ASSERT_TRUE(session.wait_until_no_window(kMainWindow));
+    const std::size_t minimized = runtime.log().size();
+    session.x_tool({"xdotool", "windowactivate", "--sync", window});
+    auto focus = runtime.wait_for_call(kController, "MoveFocus", minimized);
+    EXPECT_TRUE(focus) << runtime.log_text();
+    if (focus) {
+        EXPECT_EQ(focus->arg("reason"), "0");  // programmatic
+    }
 
     // Closing the window closes the web view, and the program ends with 0.
     session.x_tool({"wmctrl", "-i", "-c", window});
@@ -347,6 +359,196 @@ TEST(WineHostingWithAnOlderRuntime, OpensWithoutTheLaterSettingsInterface) {
     WindowsRun run = session.finish(90s);
     ASSERT_TRUE(run.exit_code.has_value());
     EXPECT_EQ(*run.exit_code, 0UL) << run.err;
+}
+
+// --- The command bridge over web messages ---------------------------------
+
+// The bridge key the program built into its script: the one run of 64 hex
+// digits in it.
+std::optional<std::string> bridge_key(const std::string& script) {
+    static const std::regex hex64("(^|[^0-9A-Fa-f])([0-9A-Fa-f]{64})(?![0-9A-Fa-f])");
+    std::set<std::string> keys;
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), hex64); it != std::sregex_iterator(); ++it) {
+        keys.insert((*it)[2].str());
+    }
+    if (keys.size() != 1) return std::nullopt;
+    return *keys.begin();
+}
+
+// A request as the program's script posts it for `invoke(command)`.
+std::string request_json(const std::optional<std::string>& key, int id, const std::string& command) {
+    std::string json = "{";
+    if (key) json += "\"key\":" + wine_testing::json_quoted(*key) + ",";
+    json += "\"id\":" + std::to_string(id) + ",\"cmd\":" + wine_testing::json_quoted(command) + ",\"payload\":null}";
+    return json;
+}
+
+// The id of the request an answer belongs to, and its error text; nothing
+// when `json` is not a failed answer of that form.
+struct Answer {
+    int id;
+    bool ok;
+    std::string error;
+};
+std::optional<Answer> parse_answer(const std::string& json) {
+    static const std::regex shape(
+        R"re(^\{"id":([0-9]+),"ok":(true|false),"value":"((?:[^"\\]|\\.)*)"\}$)re");
+    std::smatch match;
+    if (!std::regex_match(json, match, shape)) return std::nullopt;
+    return Answer{std::stoi(match[1].str()), match[2].str() == "true", match[3].str()};
+}
+
+struct BridgeCase {
+    const char* source;
+    const char* command;
+    bool keyed;
+    const char* answer;  // the error text; nullptr: no answer at all
+};
+
+std::string portal_origin() {
+    std::string url = PORTAL_URL;
+    return url.substr(0, url.find('/', url.find("//") + 2));
+}
+
+std::string portal_host() { return portal_origin().substr(portal_origin().find("//") + 2); }
+
+TEST(WineBridge, AnswersEveryKeyedRequestAsTheAccessRulesSayAndDropsTheRest) {
+    WineSession session("webview-bridge");
+    StandInRuntime runtime(session, {});
+    session.start(VANDRI_EXE);
+
+    auto script = runtime.wait_for_call(kWebView, "AddScriptToExecuteOnDocumentCreated");
+    ASSERT_TRUE(script) << "no script was added; " << session.program_output() << runtime.log_text();
+    const std::optional<std::string> key = bridge_key(script->string_arg("script").value_or(""));
+    ASSERT_TRUE(key) << "not one 64-digit key in the bridge script";
+    ASSERT_TRUE(runtime.wait_for([](const LogLine& l) { return l.kind == "note" && l.interface == "navigated"; }));
+
+    const std::string portal = PORTAL_URL;
+    const std::string elsewhere = portal_origin() + "/elsewhere/page.html";
+    const std::string other_host = "https://other.example/portal/";
+    const std::string other_port = "https://" + portal_host() + ":8443/portal/";
+    const std::string other_scheme = "http://" + portal_host() + "/portal/";
+    const std::string wrong_key(64, 'a');
+    const std::vector<BridgeCase> cases = {
+        {portal.c_str(), "plugin:window|set_title", true, "Command plugin:window|set_title not allowed by ACL"},
+        {elsewhere.c_str(), "plugin:window|set_title", true, "Command plugin:window|set_title not allowed by ACL"},
+        {other_host.c_str(), "plugin:window|set_title", true, "Command plugin:window|set_title not allowed by ACL"},
+        {portal.c_str(), "plugin:event|listen", true, "Command plugin:event|listen not allowed by ACL"},
+        {portal.c_str(), "plugin:nosuch|command", true, "Command plugin:nosuch|command not allowed by ACL"},
+        {portal.c_str(), "hello", true, "Command hello not found"},
+        {elsewhere.c_str(), "hello", true, "Command hello not found"},
+        {other_host.c_str(), "hello", true, "Command hello not allowed by ACL"},
+        {other_port.c_str(), "hello", true, "Command hello not allowed by ACL"},
+        {other_scheme.c_str(), "hello", true, "Command hello not allowed by ACL"},
+        {portal.c_str(), "Plugin:window|set_title", true, "Command Plugin:window|set_title not found"},
+        {portal.c_str(), "plugin", true, "Command plugin not found"},
+        {portal.c_str(), "plugin:window|set_title", false, nullptr},
+        {other_host.c_str(), "hello", false, nullptr},
+    };
+    int id = 0;
+    for (const BridgeCase& c : cases) {
+        ++id;
+        runtime.deliver_message(c.source, request_json(c.keyed ? key : std::nullopt, id, c.command));
+    }
+    // A request with a key that is not the program's is dropped too.
+    runtime.deliver_message(portal, request_json(wrong_key, ++id, "hello"));
+    // The last request is answered after every one before it.
+    const int last = ++id;
+    runtime.deliver_message(portal, request_json(key, last, "plugin:window|close"));
+    auto answered = runtime.wait_for([&](const LogLine& l) {
+        if (!l.is_call(kWebView, "PostWebMessageAsJson")) return false;
+        auto answer = parse_answer(l.string_arg("json").value_or(""));
+        return answer && answer->id == last;
+    });
+    ASSERT_TRUE(answered) << runtime.log_text();
+
+    std::map<int, std::vector<Answer>> answers;
+    for (const LogLine& line : runtime.log()) {
+        if (!line.is_call(kWebView, "PostWebMessageAsJson")) continue;
+        auto answer = parse_answer(line.string_arg("json").value_or(""));
+        ASSERT_TRUE(answer) << "an answer of another shape: " << line.text;
+        answers[answer->id].push_back(*answer);
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const BridgeCase& c = cases[i];
+        const auto& got = answers[static_cast<int>(i) + 1];
+        SCOPED_TRACE(std::string(c.command) + " from " + c.source + (c.keyed ? "" : " without the key"));
+        if (c.answer == nullptr) {
+            EXPECT_TRUE(got.empty());
+            continue;
+        }
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_FALSE(got[0].ok);
+        EXPECT_EQ(got[0].error, c.answer);
+    }
+    EXPECT_TRUE(answers[last - 1].empty()) << "a request with a wrong key was answered";
+
+    const std::string window = session.wait_for_window(kMainWindow);
+    EXPECT_FALSE(window.empty()) << "the window went away";
+    session.x_tool({"wmctrl", "-i", "-c", window});
+    WindowsRun run = session.finish(90s);
+    ASSERT_TRUE(run.exit_code.has_value());
+    EXPECT_EQ(*run.exit_code, 0UL) << run.err;
+}
+
+// --- A web-view process that fails -----------------------------------------
+
+constexpr int kBrowserProcessExited = 0;
+constexpr int kRenderProcessExited = 1;
+
+TEST(WineProcessFailure, ARenderProcessThatExitsReloadsThePage) {
+    WineSession session("webview-render-process-failed");
+    StandInRuntime runtime(session, {});
+    session.start(VANDRI_EXE);
+    ASSERT_TRUE(runtime.wait_for([](const LogLine& l) { return l.kind == "note" && l.interface == "navigated"; }))
+        << session.program_output() << runtime.log_text();
+    ASSERT_GE(call_index(runtime.log(), kWebView, "add_ProcessFailed"), 0) << runtime.log_text();
+
+    runtime.fail_process(kRenderProcessExited);
+    auto raised = runtime.wait_for([](const LogLine& l) { return l.kind == "returned" && l.method == "Invoke" &&
+                                                                l.interface == "ICoreWebView2ProcessFailedEventHandler"; });
+    ASSERT_TRUE(raised) << runtime.log_text();
+    // The page is loaded again: a second navigation starts, of the portal.
+    auto again = runtime.wait_for([seen = 0](const LogLine& l) mutable {
+        return l.kind == "note" && l.interface == "navigated" && ++seen == 2;
+    });
+    EXPECT_TRUE(again) << runtime.log_text();
+    if (again) {
+        EXPECT_EQ(again->string_arg("uri"), std::string(PORTAL_URL));
+    }
+    const auto log = runtime.log();
+    long failed = first_index(log, [](const LogLine& l) {
+        return l.kind == "host" && l.interface == "ICoreWebView2ProcessFailedEventHandler";
+    });
+    long reloaded = first_index(log, [](const LogLine& l) {
+        return l.is_call(kWebView, "Reload") || l.is_call(kWebView, "Navigate");
+    });
+    long navigations = std::count_if(log.begin(), log.end(), [](const LogLine& l) {
+        return l.is_call(kWebView, "Reload") || l.is_call(kWebView, "Navigate");
+    });
+    EXPECT_EQ(navigations, 2) << runtime.log_text();
+    EXPECT_LT(reloaded, failed);  // the first is the start's own
+
+    const std::string window = session.wait_for_window(kMainWindow);
+    ASSERT_FALSE(window.empty()) << "the window went away";
+    session.x_tool({"wmctrl", "-i", "-c", window});
+    WindowsRun run = session.finish(90s);
+    ASSERT_TRUE(run.exit_code.has_value());
+    EXPECT_EQ(*run.exit_code, 0UL) << run.err;
+}
+
+TEST(WineProcessFailure, ABrowserProcessThatExitsEndsTheProgramWith101) {
+    WineSession session("webview-browser-process-failed");
+    StandInRuntime runtime(session, {});
+    session.start(VANDRI_EXE);
+    ASSERT_TRUE(runtime.wait_for([](const LogLine& l) { return l.kind == "note" && l.interface == "navigated"; }))
+        << session.program_output() << runtime.log_text();
+
+    runtime.fail_process(kBrowserProcessExited);
+    WindowsRun run = session.finish(120s);
+    ASSERT_TRUE(run.exit_code.has_value()) << "the program did not end; " << runtime.log_text();
+    EXPECT_EQ(*run.exit_code, kFailureStatus);
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("error while running Vandri Desktop: WebView"))) << run.err;
 }
 
 }  // namespace
