@@ -10,6 +10,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libbrotli-dev zlib1g-dev libpng-dev
   libboost-url1.81-dev
+  nlohmann-json3-dev
   # Windows cross build and its tests
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 python3 python3-pefile

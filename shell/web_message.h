@@ -1,0 +1,34 @@
+// The command bridge's messages where the page and the host exchange JSON
+// text (the WebView2 backend's web messages). Platform-neutral.
+//
+// A request is the JSON text of a string whose content is the request
+// object {"key":…,"id":…,"cmd":…,"wellFormed":…,"payload":…}: the page side
+// serialises the request itself, so that nothing a page has changed in its
+// own built-ins takes part. The answer is the object {"id":…,"ok":…,"value":…}.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "shell/command_bridge.h"
+
+namespace shell {
+
+struct WebMessageRequest {
+    std::uint64_t id = 0;   // the page side's number for the request, echoed in the answer
+    std::string key;
+    std::string command;    // UTF-8, NUL bytes kept
+    bool command_well_formed = true;
+};
+
+// The request in `json`, the web message as UTF-8 JSON text. Nothing when
+// the text is longer than kMaxRequestBytes (it is not parsed then) or is not
+// a request of the bridge's form.
+std::optional<WebMessageRequest> read_web_message(std::string_view json);
+
+// The answer to the request numbered `id`, as JSON text.
+std::string web_message_answer(std::uint64_t id, const CommandAnswer& answer);
+
+}  // namespace shell
