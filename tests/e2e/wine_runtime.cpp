@@ -135,7 +135,8 @@ std::optional<std::string> LogLine::string_arg(const std::string& name) const {
     return json_unquoted(found->second);
 }
 
-StandInRuntime::StandInRuntime(WineSession& session, RuntimeInstall install) {
+StandInRuntime::StandInRuntime(WineSession& session, RuntimeInstall install)
+    : output_folder_(session.output_folder()) {
     const fs::path version_folder = session.prefix() / "drive_c" / kApplicationFolder / install.version;
     client_folder_ = version_folder / "EBWebView" / "x64";
     fs::create_directories(client_folder_);
@@ -153,6 +154,12 @@ StandInRuntime::StandInRuntime(WineSession& session, RuntimeInstall install) {
         if (c == '/') c = '\\';
     }
     add_registry_value(install.place, version_folder_windows_);
+}
+
+StandInRuntime::~StandInRuntime() {
+    std::error_code ignored;
+    fs::copy_file(client_folder_ / "standin-log.txt", output_folder_ / "standin-log.txt",
+                  fs::copy_options::overwrite_existing, ignored);
 }
 
 std::string StandInRuntime::version_folder_windows() const { return version_folder_windows_; }

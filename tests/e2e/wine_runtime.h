@@ -57,6 +57,10 @@ using LogPredicate = std::function<bool(const LogLine&)>;
 class StandInRuntime {
 public:
     StandInRuntime(WineSession& session, RuntimeInstall install);
+    StandInRuntime(const StandInRuntime&) = delete;
+    StandInRuntime& operator=(const StandInRuntime&) = delete;
+    // Keeps the log in the session's output folder.
+    ~StandInRuntime();
 
     // The folder the registry value names, in the prefix's Windows form.
     std::string version_folder_windows() const;
@@ -83,6 +87,7 @@ private:
 
     std::string version_folder_windows_;
     std::filesystem::path client_folder_;
+    std::filesystem::path output_folder_;
     int inbox_files_ = 0;
 };
 

@@ -375,12 +375,14 @@ std::optional<std::string> bridge_key(const std::string& script) {
     return *keys.begin();
 }
 
-// A request as the program's script posts it for `invoke(command)`.
+// A request as the program's script posts it for `invoke(command)`: a
+// string holding the request object, which the message carries as JSON.
 std::string request_json(const std::optional<std::string>& key, int id, const std::string& command) {
-    std::string json = "{";
-    if (key) json += "\"key\":" + wine_testing::json_quoted(*key) + ",";
-    json += "\"id\":" + std::to_string(id) + ",\"cmd\":" + wine_testing::json_quoted(command) + ",\"payload\":null}";
-    return json;
+    std::string request = "{";
+    if (key) request += "\"key\":" + wine_testing::json_quoted(*key) + ",";
+    request += "\"id\":" + std::to_string(id) + ",\"cmd\":" + wine_testing::json_quoted(command) +
+               ",\"wellFormed\":true,\"payload\":\"null\"}";
+    return wine_testing::json_quoted(request);
 }
 
 // The id of the request an answer belongs to, and its error text; nothing
@@ -495,39 +497,40 @@ TEST(WineBridge, AnswersEveryKeyedRequestAsTheAccessRulesSayAndDropsTheRest) {
 
 constexpr int kBrowserProcessExited = 0;
 constexpr int kRenderProcessExited = 1;
+constexpr int kGpuProcessExited = 6;
 
-TEST(WineProcessFailure, ARenderProcessThatExitsReloadsThePage) {
+TEST(WineProcessFailure, ARenderProcessThatExitsReloadsThePageAndTheGpuProcessDoesNot) {
     WineSession session("webview-render-process-failed");
     StandInRuntime runtime(session, {});
     session.start(VANDRI_EXE);
     ASSERT_TRUE(runtime.wait_for([](const LogLine& l) { return l.kind == "note" && l.interface == "navigated"; }))
         << session.program_output() << runtime.log_text();
-    ASSERT_GE(call_index(runtime.log(), kWebView, "add_ProcessFailed"), 0) << runtime.log_text();
 
+    // The GPU process first: the page goes on; then the page's own process.
+    runtime.fail_process(kGpuProcessExited);
     runtime.fail_process(kRenderProcessExited);
-    auto raised = runtime.wait_for([](const LogLine& l) { return l.kind == "returned" && l.method == "Invoke" &&
-                                                                l.interface == "ICoreWebView2ProcessFailedEventHandler"; });
-    ASSERT_TRUE(raised) << runtime.log_text();
-    // The page is loaded again: a second navigation starts, of the portal.
     auto again = runtime.wait_for([seen = 0](const LogLine& l) mutable {
         return l.kind == "note" && l.interface == "navigated" && ++seen == 2;
     });
-    EXPECT_TRUE(again) << runtime.log_text();
-    if (again) {
-        EXPECT_EQ(again->string_arg("uri"), std::string(PORTAL_URL));
-    }
+    ASSERT_TRUE(again) << "the page was not loaded again; " << runtime.log_text();
+    EXPECT_EQ(again->string_arg("uri"), std::string(PORTAL_URL));
+
     const auto log = runtime.log();
-    long failed = first_index(log, [](const LogLine& l) {
-        return l.kind == "host" && l.interface == "ICoreWebView2ProcessFailedEventHandler";
-    });
-    long reloaded = first_index(log, [](const LogLine& l) {
-        return l.is_call(kWebView, "Reload") || l.is_call(kWebView, "Navigate");
-    });
-    long navigations = std::count_if(log.begin(), log.end(), [](const LogLine& l) {
-        return l.is_call(kWebView, "Reload") || l.is_call(kWebView, "Navigate");
-    });
-    EXPECT_EQ(navigations, 2) << runtime.log_text();
-    EXPECT_LT(reloaded, failed);  // the first is the start's own
+    std::vector<long> events;
+    std::vector<long> navigations;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        const LogLine& l = log[i];
+        if (l.kind == "host" && l.interface == "ICoreWebView2ProcessFailedEventHandler") {
+            events.push_back(static_cast<long>(i));
+        }
+        if (l.is_call(kWebView, "Reload") || l.is_call(kWebView, "Navigate")) {
+            navigations.push_back(static_cast<long>(i));
+        }
+    }
+    ASSERT_EQ(events.size(), 2u) << runtime.log_text();
+    // The start's own navigation, and one reload after the render process failed.
+    ASSERT_EQ(navigations.size(), 2u) << runtime.log_text();
+    EXPECT_GT(navigations[1], events[1]) << runtime.log_text();
 
     const std::string window = session.wait_for_window(kMainWindow);
     ASSERT_FALSE(window.empty()) << "the window went away";
@@ -548,7 +551,8 @@ TEST(WineProcessFailure, ABrowserProcessThatExitsEndsTheProgramWith101) {
     WindowsRun run = session.finish(120s);
     ASSERT_TRUE(run.exit_code.has_value()) << "the program did not end; " << runtime.log_text();
     EXPECT_EQ(*run.exit_code, kFailureStatus);
-    EXPECT_TRUE(std::regex_search(run.err, std::regex("error while running Vandri Desktop: WebView"))) << run.err;
+    const std::regex message("error while running Vandri Desktop: WebView\\(\"[^\n]*browser process");
+    EXPECT_TRUE(std::regex_search(run.err, message)) << run.err;
 }
 
 }  // namespace

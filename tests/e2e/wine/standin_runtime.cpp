@@ -284,8 +284,8 @@ State g;
 
 void append_log(const std::string& line) {
     EnterCriticalSection(&g.lock);
-    HANDLE file = CreateFileW((g.folder + L"standin-log.txt").c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW((g.folder + L"standin-log.txt").c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         std::string text = line + "\n";
         DWORD written = 0;
