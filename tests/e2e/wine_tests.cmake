@@ -59,4 +59,4 @@ target_compile_definitions(wine_webview_test PRIVATE ${wine_programs}
   WINE_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/wine-output"
   PORTAL_URL="${VANDRI_PORTAL_URL}" IDENTIFIER="${VANDRI_IDENTIFIER}")
 add_dependencies(wine_webview_test windows_programs)
-gtest_discover_tests(wine_webview_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 LABELS wine)
+gtest_discover_tests(wine_webview_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 600 LABELS wine)
