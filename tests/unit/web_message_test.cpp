@@ -49,20 +49,27 @@ TEST(WebMessage, ReadsTheRequestTheBridgeScriptPosts) {
         {"empty", R"("")", "true", "", true},
     };
     for (const Case& c : cases) {
-        auto read = read_web_message(as_message(request_text(c.command_json, c.well_formed)));
-        ASSERT_TRUE(read.has_value()) << c.name;
-        EXPECT_EQ(read->id, 7u) << c.name;
-        EXPECT_EQ(read->key, "k3y") << c.name;
-        EXPECT_EQ(read->command, c.command) << c.name;
-        EXPECT_EQ(read->command.size(), c.command.size()) << c.name;
-        EXPECT_EQ(read->command_well_formed, c.command_well_formed) << c.name;
+        // As the shell's script posts it (a string), and as an object.
+        const std::string request = request_text(c.command_json, c.well_formed);
+        for (const std::string& message : {as_message(request), request}) {
+            auto read = read_web_message(message);
+            ASSERT_TRUE(read.has_value()) << c.name << ": " << message;
+            EXPECT_EQ(read->id, 7u) << c.name;
+            EXPECT_EQ(read->key, "k3y") << c.name;
+            EXPECT_EQ(read->command, c.command) << c.name;
+            EXPECT_EQ(read->command.size(), c.command.size()) << c.name;
+            EXPECT_EQ(read->command_well_formed, c.command_well_formed) << c.name;
+        }
     }
+    // A sender that does not say otherwise sent a well-formed command.
+    auto read = read_web_message(R"({"key":"k3y","id":1,"cmd":"x","payload":null})");
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->command_well_formed);
 }
 
 TEST(WebMessage, AnythingElseIsNoRequest) {
     const std::string cases[] = {
-        request_text(R"("x")"),                                     // an object, not the string of one
-        as_message(R"({"key":"k3y","id":7,"cmd":"x"})"),            // no wellFormed
+        as_message(as_message(request_text(R"("x")"))),             // a string of a string
         as_message(R"({"id":7,"cmd":"x","wellFormed":true})"),      // no key
         as_message(R"({"key":"k3y","cmd":"x","wellFormed":true})"),  // no id
         as_message(R"({"key":"k3y","id":-1,"cmd":"x","wellFormed":true})"),
