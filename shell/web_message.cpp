@@ -14,12 +14,12 @@ Json parse(std::string_view text) { return Json::parse(text.begin(), text.end(),
 
 std::optional<WebMessageRequest> read_web_message(std::string_view json) {
     if (json.size() > kMaxRequestBytes) return std::nullopt;
-    // Only a string can be a request: anything else is not parsed at all.
+    // Only an object, or a string holding one, can be a request: anything
+    // else is not parsed at all.
     std::size_t start = json.find_first_not_of(" \t\r\n");
-    if (start == std::string_view::npos || json[start] != '"') return std::nullopt;
-    Json outer = parse(json);
-    if (!outer.is_string()) return std::nullopt;
-    Json request = parse(outer.get_ref<const std::string&>());
+    if (start == std::string_view::npos || (json[start] != '"' && json[start] != '{')) return std::nullopt;
+    Json request = parse(json);
+    if (request.is_string()) request = parse(request.get_ref<const std::string&>());
     if (!request.is_object()) return std::nullopt;
 
     auto key = request.find("key");
@@ -27,15 +27,17 @@ std::optional<WebMessageRequest> read_web_message(std::string_view json) {
     auto command = request.find("cmd");
     auto well_formed = request.find("wellFormed");
     if (key == request.end() || !key->is_string() || id == request.end() || !id->is_number_unsigned() ||
-        command == request.end() || !command->is_string() || well_formed == request.end() ||
-        !well_formed->is_boolean()) {
+        command == request.end() || !command->is_string() ||
+        (well_formed != request.end() && !well_formed->is_boolean())) {
         return std::nullopt;
     }
     return WebMessageRequest{
         .id = id->get<std::uint64_t>(),
         .key = key->get<std::string>(),
         .command = command->get<std::string>(),
-        .command_well_formed = well_formed->get<bool>(),
+        // A command that came through JSON is well-formed unless the sender
+        // says that it had to mend it.
+        .command_well_formed = well_formed == request.end() || well_formed->get<bool>(),
     };
 }
 

@@ -1,10 +1,11 @@
 // The command bridge's messages where the page and the host exchange JSON
 // text (the WebView2 backend's web messages). Platform-neutral.
 //
-// A request is the JSON text of a string whose content is the request
-// object {"key":…,"id":…,"cmd":…,"wellFormed":…,"payload":…}: the page side
-// serialises the request itself, so that nothing a page has changed in its
-// own built-ins takes part. The answer is the object {"id":…,"ok":…,"value":…}.
+// A request is the object {"key":…,"id":…,"cmd":…,"wellFormed":…,"payload":…}
+// ("wellFormed" may be left out: true), or the JSON text of a string holding
+// it, which is how the shell's own script sends it (it serialises the request
+// itself, so that nothing a page has changed in its built-ins takes part).
+// The answer is the object {"id":…,"ok":…,"value":…}.
 #pragma once
 
 #include <cstdint>

@@ -166,7 +166,8 @@ void WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     const auto now = std::chrono::steady_clock::now();
     while (!reloads_.empty() && now - reloads_.front() >= kReloadWindow) reloads_.pop_front();
     if (reloads_.size() >= static_cast<std::size_t>(kMaxReloads)) {
-        std::fputs("the web view's page failed again within a minute of 3 reloads: it is not reloaded\n", stderr);
+        std::fprintf(stderr, "the page's process failed again after %d reloads within a minute: the page is not reloaded\n",
+                     kMaxReloads);
         std::fflush(stderr);
         return;
     }
