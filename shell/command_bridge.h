@@ -26,8 +26,9 @@ static_assert(kChannelFetchCommand.size() == 30);
 // bytes, so 1 KiB leaves room for any command set a product may add while
 // keeping the echo of a command in its error small. A request message
 // (command, key and payload as the page's side sends them) carries the
-// arguments of a command; 1 MiB holds any argument the core command sets
-// take. Above either bound the request is refused on its size alone: the
+// arguments of a command; 1 MiB is ample for them (the default window
+// icon's pixels are 256 KiB) and keeps what one request costs the host
+// within a few MiB. Above either bound the request is refused on its size alone: the
 // backend neither converts nor copies its texts, and the error does not
 // echo the command.
 inline constexpr std::size_t kMaxCommandBytes = 1024;
