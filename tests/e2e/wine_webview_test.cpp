@@ -375,14 +375,18 @@ std::optional<std::string> bridge_key(const std::string& script) {
     return *keys.begin();
 }
 
-// A request as the program's script posts it for `invoke(command)`: a
-// string holding the request object, which the message carries as JSON.
-std::string request_json(const std::optional<std::string>& key, int id, const std::string& command) {
+// A request object for `invoke(command)`.
+std::string request_object(const std::optional<std::string>& key, int id, const std::string& command) {
     std::string request = "{";
     if (key) request += "\"key\":" + wine_testing::json_quoted(*key) + ",";
-    request += "\"id\":" + std::to_string(id) + ",\"cmd\":" + wine_testing::json_quoted(command) +
-               ",\"wellFormed\":true,\"payload\":\"null\"}";
-    return wine_testing::json_quoted(request);
+    return request + "\"id\":" + std::to_string(id) + ",\"cmd\":" + wine_testing::json_quoted(command) +
+           ",\"wellFormed\":true,\"payload\":\"null\"}";
+}
+
+// A request as the program's script posts it: a string holding the request
+// object, which the message carries as JSON.
+std::string request_json(const std::optional<std::string>& key, int id, const std::string& command) {
+    return wine_testing::json_quoted(request_object(key, id, command));
 }
 
 // The id of the request an answer belongs to, and its error text; nothing
@@ -453,7 +457,11 @@ TEST(WineBridge, AnswersEveryKeyedRequestAsTheAccessRulesSayAndDropsTheRest) {
         runtime.deliver_message(c.source, request_json(c.keyed ? key : std::nullopt, id, c.command));
     }
     // A request with a key that is not the program's is dropped too.
-    runtime.deliver_message(portal, request_json(wrong_key, ++id, "hello"));
+    const int wrong = ++id;
+    runtime.deliver_message(portal, request_json(wrong_key, wrong, "hello"));
+    // The request object itself, posted as a value rather than as text.
+    const int as_object = ++id;
+    runtime.deliver_message(portal, request_object(key, as_object, "plugin:window|set_title"));
     // The last request is answered after every one before it.
     const int last = ++id;
     runtime.deliver_message(portal, request_json(key, last, "plugin:window|close"));
@@ -483,7 +491,9 @@ TEST(WineBridge, AnswersEveryKeyedRequestAsTheAccessRulesSayAndDropsTheRest) {
         EXPECT_FALSE(got[0].ok);
         EXPECT_EQ(got[0].error, c.answer);
     }
-    EXPECT_TRUE(answers[last - 1].empty()) << "a request with a wrong key was answered";
+    EXPECT_TRUE(answers[wrong].empty()) << "a request with a wrong key was answered";
+    ASSERT_EQ(answers[as_object].size(), 1u) << "a request posted as an object";
+    EXPECT_EQ(answers[as_object][0].error, "Command plugin:window|set_title not allowed by ACL");
 
     const std::string window = session.wait_for_window(kMainWindow);
     EXPECT_FALSE(window.empty()) << "the window went away";
