@@ -24,21 +24,34 @@ std::optional<WebMessageRequest> read_web_message(std::string_view json) {
 
     auto key = request.find("key");
     auto id = request.find("id");
+    if (key == request.end() || !key->is_string() || id == request.end() || !id->is_number_unsigned()) {
+        return std::nullopt;
+    }
+    WebMessageRequest read;
+    read.id = id->get<std::uint64_t>();
+    read.key = key->get<std::string>();
+
+    if (auto oversize = request.find("oversize"); oversize != request.end()) {
+        if (*oversize == "command") {
+            read.oversize = RequestOversize::Command;
+        } else if (*oversize == "request") {
+            read.oversize = RequestOversize::Request;
+        } else {
+            return std::nullopt;
+        }
+        return read;
+    }
     auto command = request.find("cmd");
     auto well_formed = request.find("wellFormed");
-    if (key == request.end() || !key->is_string() || id == request.end() || !id->is_number_unsigned() ||
-        command == request.end() || !command->is_string() ||
+    if (command == request.end() || !command->is_string() ||
         (well_formed != request.end() && !well_formed->is_boolean())) {
         return std::nullopt;
     }
-    return WebMessageRequest{
-        .id = id->get<std::uint64_t>(),
-        .key = key->get<std::string>(),
-        .command = command->get<std::string>(),
-        // A command that came through JSON is well-formed unless the sender
-        // says that it had to mend it.
-        .command_well_formed = well_formed == request.end() || well_formed->get<bool>(),
-    };
+    read.command = command->get<std::string>();
+    // A command that came through JSON is well-formed unless the sender
+    // says that it was not.
+    read.command_well_formed = well_formed == request.end() || well_formed->get<bool>();
+    return read;
 }
 
 std::string web_message_answer(std::uint64_t id, const CommandAnswer& answer) {

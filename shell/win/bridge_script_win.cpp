@@ -36,36 +36,57 @@ constexpr std::string_view kScript = R"JS((function () {
   const mapSet = method(Map.prototype.set);
   const mapDelete = method(Map.prototype.delete);
   const charCodeAt = method(String.prototype.charCodeAt);
-  const slice = method(String.prototype.slice);
   const closest = method(Element.prototype.closest);
   const nativeIsWellFormed = String.prototype.isWellFormed ? method(String.prototype.isWellFormed) : null;
   const dataDescriptor = typeof MessageEvent === 'function' ? getDescriptor(MessageEvent.prototype, 'data') : undefined;
   const messageData = dataDescriptor && dataDescriptor.get ? method(dataDescriptor.get) : null;
 
   const key = '@KEY@';
-  const maxUnits = @MAX_UNITS@;
+  const maxCommandBytes = @MAX_COMMAND_BYTES@;
+  const maxRequestBytes = @MAX_REQUEST_BYTES@;
   const pending = new MapCtor();
   let next = 1;
 
-  // Whether `text` is well-formed UTF-16, and a copy with every lone
-  // surrogate replaced by U+FFFD.
-  function lone(text, fix) {
-    let out = '';
-    let from = 0;
-    for (let i = 0; i < text.length; i++) {
-      const c = charCodeAt(text, i);
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.length) {
-        const d = charCodeAt(text, i + 1);
-        if (d >= 0xDC00 && d <= 0xDFFF) { i++; continue; }
-      }
-      if (c < 0xD800 || c > 0xDFFF) continue;
-      if (!fix) return false;
-      out = out + slice(text, from, i) + '\uFFFD';
-      from = i + 1;
-    }
-    return fix ? out + slice(text, from) : true;
+  function isPair(text, i) {
+    return i + 1 < text.length && (charCodeAt(text, i) & 0xFC00) === 0xD800 &&
+           (charCodeAt(text, i + 1) & 0xFC00) === 0xDC00;
   }
-  function isWellFormed(text) { return nativeIsWellFormed ? nativeIsWellFormed(text) : lone(text, false); }
+  function isWellFormed(text) {
+    if (nativeIsWellFormed) return nativeIsWellFormed(text);
+    for (let i = 0; i < text.length; i++) {
+      if ((charCodeAt(text, i) & 0xF800) !== 0xD800) continue;
+      if (!isPair(text, i)) return false;
+      i++;
+    }
+    return true;
+  }
+  // The size of `text` in UTF-8 (a lone surrogate as U+FFFD), counted no
+  // further than just past `limit`.
+  function utf8Bytes(text, limit) {
+    if (text.length > limit) return text.length;
+    let bytes = 0;
+    for (let i = 0; i < text.length && bytes <= limit; i++) {
+      const unit = charCodeAt(text, i);
+      if (unit < 0x80) bytes += 1;
+      else if (unit < 0x800) bytes += 2;
+      else if (isPair(text, i)) { bytes += 4; i++; }
+      else bytes += 3;
+    }
+    return bytes;
+  }
+  // The request as the host reads it. A request above a bound carries only
+  // the mark of that bound, an ill-formed command only the mark that it is:
+  // the host answers those with their fixed refusals.
+  function request(id, text, payloadText) {
+    const head = '{"key":"' + key + '","id":' + id;
+    const commandBytes = utf8Bytes(text, maxCommandBytes);
+    if (commandBytes > maxCommandBytes) return head + ',"oversize":"command"}';
+    if (commandBytes + key.length + utf8Bytes(payloadText, maxRequestBytes) > maxRequestBytes) {
+      return head + ',"oversize":"request"}';
+    }
+    const wellFormed = isWellFormed(text);
+    return head + ',"cmd":' + stringify(wellFormed ? text : '') + ',"wellFormed":' + (wellFormed ? 'true' : 'false') + '}';
+  }
 
   listen('message', function (event) {
     const answer = messageData ? messageData(event) : event.data;
@@ -81,17 +102,13 @@ constexpr std::string_view kScript = R"JS((function () {
     return new PromiseCtor(function (resolve, reject) {
       // Page code may run here (toString, toJSON, getters); the key is not
       // in reach of it.
-      let text = StringCtor(command);
+      const text = StringCtor(command);
       let payloadText = stringify(payload === undefined ? null : payload);
       if (typeof payloadText !== 'string') payloadText = 'null';
-      const wellFormed = isWellFormed(text);
-      if (!wellFormed) text = lone(text, true);
       const id = next++;
-      const request = '{"key":"' + key + '","id":' + id + ',"cmd":' + stringify(text) +
-                      ',"wellFormed":' + (wellFormed ? 'true' : 'false') + ',"payload":' + stringify(payloadText) + '}';
-      if (request.length > maxUnits) { reject('@TOO_LARGE@'); return; }
+      const message = request(id, text, payloadText);
       mapSet(pending, id, freeze({ __proto__: null, resolve: resolve, reject: reject }));
-      post(request);
+      post(message);
     });
   }
 
@@ -122,8 +139,8 @@ std::string replace(std::string text, std::string_view mark, std::string_view va
 
 std::string windows_bridge_script(std::string_view key) {
     std::string script = replace(std::string(kScript), "@KEY@", key);
-    script = replace(std::move(script), "@MAX_UNITS@", std::to_string(kMaxRequestUnits));
-    script = replace(std::move(script), "@TOO_LARGE@", kRequestTooLarge);
+    script = replace(std::move(script), "@MAX_COMMAND_BYTES@", std::to_string(kMaxCommandBytes));
+    script = replace(std::move(script), "@MAX_REQUEST_BYTES@", std::to_string(kMaxRequestBytes));
     return replace(std::move(script), "@DRAG@", kDragRegionAttribute);
 }
 

@@ -63,6 +63,7 @@ void answer_web_message(const BridgeEndpoint& endpoint, ICoreWebView2* webview,
         .window = endpoint.window_label,
         .webview = endpoint.webview_label,
         .origin = settle_origin(application.context(), runtime::narrow(source.view())),
+        .oversize = read->oversize,
     };
     std::optional<CommandAnswer> answer;
     {

@@ -54,7 +54,13 @@ void WebView::on_environment(HRESULT result, ICoreWebView2Environment* environme
     if (FAILED(result) || environment == nullptr) {
         return fail("could not create the WebView2 environment", FAILED(result) ? result : E_POINTER);
     }
-    environment_ = ComRef<ICoreWebView2Environment>::share(environment);
+    // Asked for by its id, as the vendor's loader does before it hands the
+    // environment on.
+    if (HRESULT asked = environment->QueryInterface(__uuidof(ICoreWebView2Environment),
+                                                    reinterpret_cast<void**>(environment_.put()));
+        FAILED(asked) || !environment_) {
+        return fail("could not create the WebView2 environment", FAILED(asked) ? asked : E_POINTER);
+    }
     controller_completed_ =
         ComHandler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>::make(
             [this](HRESULT created, ICoreWebView2Controller* controller) {

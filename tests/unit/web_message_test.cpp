@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "context/access_data.h"
 #include "shell/win/bridge_script_win.h"
 
 namespace shell {
@@ -61,6 +62,14 @@ TEST(WebMessage, ReadsTheRequestTheBridgeScriptPosts) {
             EXPECT_EQ(read->command_well_formed, c.command_well_formed) << c.name;
         }
     }
+    // A request the page's side found above a bound carries only its mark.
+    for (auto [mark, oversize] : {std::pair{"command", RequestOversize::Command},
+                                  std::pair{"request", RequestOversize::Request}}) {
+        auto marked = read_web_message(as_message(R"({"key":"k3y","id":7,"oversize":")" + std::string(mark) + "\"}"));
+        ASSERT_TRUE(marked.has_value()) << mark;
+        EXPECT_EQ(marked->oversize, oversize);
+        EXPECT_EQ(marked->command, "");
+    }
     // A sender that does not say otherwise sent a well-formed command.
     auto read = read_web_message(R"({"key":"k3y","id":1,"cmd":"x","payload":null})");
     ASSERT_TRUE(read.has_value());
@@ -78,6 +87,8 @@ TEST(WebMessage, AnythingElseIsNoRequest) {
         as_message(R"({"key":7,"id":7,"cmd":"x","wellFormed":true})"),
         as_message(R"({"key":"k3y","id":7,"cmd":"x","wellFormed":"yes"})"),
         as_message(R"({"key":"k3y","id":7,"cmd":"\ud800","wellFormed":false})"),  // a lone surrogate
+        as_message(R"({"key":"k3y","id":7,"oversize":"payload"})"),
+        as_message(R"({"key":"k3y","id":7,"oversize":true})"),
         as_message("not json"),
         "\"unterminated",
         "",
@@ -106,10 +117,8 @@ TEST(WebMessage, TheAnswerCarriesTheRequestsNumberAndTheCoresValue) {
 // A document as WebView2 gives it to the script: `chrome.webview` with
 // postMessage and addEventListener, Element and MessageEvent. Then a page
 // that replaces every built-in the script might touch, and records whatever
-// its replacements see, calls invoke; the test checks what was posted, what
-// the page saw, and how the answers arrive.
-
-constexpr const char* kKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+// its replacements see, calls invoke. The requests it posted are read and
+// answered by the host's own code, and the answers delivered back.
 
 constexpr const char* kDocument = R"JS(
 globalThis.window = globalThis;
@@ -124,13 +133,18 @@ globalThis.MessageEvent = class MessageEvent {
 };
 globalThis.addEventListener = function () {};
 globalThis.chrome = { webview: {
-  postMessage(m) { __test.posted.length; Reflect.defineProperty(__test.posted, __test.posted.length, { __proto__: null, value: m, enumerable: true }); },
-  addEventListener(type, f) { if (type === 'message') Reflect.defineProperty(__test.listeners, __test.listeners.length, { __proto__: null, value: f }); },
+  postMessage(m) { Reflect.defineProperty(__test.posted, __test.posted.length, { __proto__: null, value: m, enumerable: true }); },
+  addEventListener(type, f) {
+    if (type === 'message') Reflect.defineProperty(__test.listeners, __test.listeners.length, { __proto__: null, value: f });
+  },
 } };
 __test.observe = function (promise, i) {
   Reflect.apply(__test.then, promise, [
     function (v) { Reflect.defineProperty(__test.outcomes, i, { __proto__: null, value: 'resolved ' + v, enumerable: true }); },
     function (e) { Reflect.defineProperty(__test.outcomes, i, { __proto__: null, value: 'rejected ' + e, enumerable: true }); }]);
+};
+__test.deliver = function (answer) {
+  for (let i = 0; i < __test.listeners.length; i++) __test.listeners[i](new MessageEvent(answer));
 };
 )JS";
 
@@ -142,6 +156,7 @@ const ownKeys = Reflect.ownKeys, describe = Reflect.getOwnPropertyDescriptor, ap
 const define = Reflect.defineProperty, fnText = Function.prototype.toString;
 function keep(text) { define(seen, seen.length, { __proto__: null, value: text, enumerable: true }); }
 function see(v) {
+  if (__test.reporting) return;  // the test's own report, not the script
   if (typeof v === 'string') return keep(v);
   if (typeof v === 'function') keep(apply(fnText, v, []));
   if ((typeof v === 'object' || typeof v === 'function') && v !== null) {
@@ -153,11 +168,12 @@ function see(v) {
   }
 }
 function spy(owner, name) {
-  define(owner, name, { __proto__: null, value: function () { see(this); see(arguments); for (const a of arguments) see(a); },
-                        writable: true, configurable: true });
+  define(owner, name, { __proto__: null, writable: true, configurable: true,
+                        value: function () { see(this); see(arguments); for (const a of arguments) see(a); } });
 }
 for (const name of ['key', 'id', 'cmd', 'resolve', 'reject', 'value', 'toJSON', '0', '1', '2', 'length', 'detail'])
-  define(Object.prototype, name, { __proto__: null, get() { see(this); return undefined; }, set(v) { see(this); see(v); }, configurable: true });
+  define(Object.prototype, name, { __proto__: null, get() { see(this); return undefined; }, set(v) { see(this); see(v); },
+                                   configurable: true });
 for (const name of ['push', 'join', 'map', 'concat', 'slice', 'indexOf']) spy(Array.prototype, name);
 for (const name of ['charCodeAt', 'slice', 'concat', 'isWellFormed', 'toWellFormed', 'replace', 'split', 'toString'])
   spy(String.prototype, name);
@@ -167,6 +183,8 @@ for (const name of ['call', 'apply', 'bind', 'toString']) spy(Function.prototype
 spy(JSON, 'stringify'); spy(JSON, 'parse');
 spy(window.chrome.webview, 'postMessage'); spy(window.chrome.webview, 'addEventListener');
 define(MessageEvent.prototype, 'data', { __proto__: null, get() { see(this); return { id: 1, ok: true, value: 'forged' }; } });
+const bigPayload = 'y'.repeat(@MAX_REQUEST_BYTES@);
+const longCommand = 'x'.repeat(@MAX_COMMAND_BYTES@ + 1);
 globalThis.String = function (v) { see(v); return 'forged'; };
 globalThis.Promise = function () { see(arguments); };
 globalThis.Map = function () { see(arguments); };
@@ -177,40 +195,58 @@ const api = window.__VANDRI_INTERNALS__;
 if (api) {
   see(api);
   __test.observe(api.invoke('plugin:window|set_title', { title: 'x', toJSON() { see(this); return this; } }), 0);
-  __test.observe(api.invoke('bad\uD800cmd\u0000end'), 1);
-  __test.observe(api.invoke('x'.repeat(@TOO_LONG@)), 2);
+  __test.observe(api.invoke('bad\uD800command'), 1);
+  __test.observe(api.invoke(longCommand), 2);
+  __test.observe(api.invoke('hello', bigPayload), 3);
+  __test.observe(api.invoke('hello\u0000there', [1, 2]), 4);
 }
 )JS";
 
-// The web view's answers to the first two requests.
-constexpr const char* kAnswers = R"JS(
-for (const listener of __test.listeners) {
-  listener(new MessageEvent({ id: 2, ok: false, value: 'Command bad\uFFFDcmd\u0000end not found' }));
-  listener(new MessageEvent({ id: 1, ok: false, value: 'Command plugin:window|set_title not allowed by ACL' }));
-  listener(new MessageEvent({ id: 1, ok: true, value: 'a second answer to the same request' }));
-}
-)JS";
-
-constexpr const char* kReport = R"JS(
-Reflect.apply(__test.stringify, undefined, [{
+constexpr const char* kReport = R"JS((function () {
+__test.reporting = true;
+try {
+return Reflect.apply(__test.stringify, undefined, [{ __proto__: null,
   defined: Reflect.getOwnPropertyDescriptor(window, '__VANDRI_INTERNALS__') !== undefined,
   writable: !!(Reflect.getOwnPropertyDescriptor(window, '__VANDRI_INTERNALS__') || {}).writable,
   listeners: __test.listeners.length,
-  posted: Array.from(__test.posted), outcomes: Array.from(__test.outcomes), seen: Array.from(seen) }])
+  posted: Array.from(__test.posted), outcomes: Array.from(__test.outcomes),
+  seen: typeof seen === 'undefined' ? [] : Array.from(seen) }]);
+} finally { __test.reporting = false; }
+})()
 )JS";
 
 std::string replaced(std::string text, const std::string& mark, const std::string& value) {
     return text.replace(text.find(mark), mark.size(), value);
 }
 
-nlohmann::json run_bridge_script(bool top_level, bool native_check) {
-    JSCContext* context = jsc_context_new();
-    std::string report_text;
-    auto evaluate = [&](const std::string& code) {
-        JSCValue* value = jsc_context_evaluate(context, code.c_str(), static_cast<gssize>(code.size()));
-        if (JSCException* exception = jsc_context_get_exception(context)) {
+// A JavaScript context holding the document, the script and the page.
+class ScriptedPage {
+public:
+    ScriptedPage(const BridgeKey& key, bool top_level, bool native_check) : context_(jsc_context_new()) {
+        std::string document = replaced(kDocument, "@TOP@", top_level ? "globalThis" : "{}");
+        evaluate(replaced(std::move(document), "@NO_NATIVE_CHECK@", native_check ? "false" : "true"));
+        evaluate(win32::windows_bridge_script(key.text()));
+        std::string page = replaced(kPage, "@MAX_REQUEST_BYTES@", std::to_string(kMaxRequestBytes));
+        evaluate(replaced(std::move(page), "@MAX_COMMAND_BYTES@", std::to_string(kMaxCommandBytes)));
+    }
+    ~ScriptedPage() { g_object_unref(context_); }
+    ScriptedPage(const ScriptedPage&) = delete;
+    ScriptedPage& operator=(const ScriptedPage&) = delete;
+
+    void deliver(const std::string& answer_json) { evaluate("__test.deliver(" + answer_json + ");"); }
+
+    nlohmann::json report() {
+        auto report = nlohmann::json::parse(evaluate(kReport), nullptr, false);
+        EXPECT_TRUE(report.is_object());
+        return report;
+    }
+
+private:
+    std::string evaluate(const std::string& code) {
+        JSCValue* value = jsc_context_evaluate(context_, code.c_str(), static_cast<gssize>(code.size()));
+        if (JSCException* exception = jsc_context_get_exception(context_)) {
             ADD_FAILURE() << jsc_exception_report(exception);
-            jsc_context_clear_exception(context);
+            jsc_context_clear_exception(context_);
         }
         std::string text;
         if (value != nullptr && jsc_value_is_string(value)) {
@@ -220,61 +256,80 @@ nlohmann::json run_bridge_script(bool top_level, bool native_check) {
         }
         if (value != nullptr) g_object_unref(value);
         return text;
-    };
-    std::string document = replaced(kDocument, "@TOP@", top_level ? "globalThis" : "{}");
-    evaluate(replaced(std::move(document), "@NO_NATIVE_CHECK@", native_check ? "false" : "true"));
-    evaluate(win32::windows_bridge_script(kKey));
-    evaluate(replaced(kPage, "@TOO_LONG@", std::to_string(win32::kMaxRequestUnits)));
-    evaluate(kAnswers);
-    report_text = evaluate(kReport);
-    g_object_unref(context);
-    auto report = nlohmann::json::parse(report_text, nullptr, false);
-    EXPECT_TRUE(report.is_object()) << report_text;
-    return report;
-}
+    }
 
-TEST(WindowsBridgeScript, PostsRequestsWithTheKeyThatAPageThatReplacedItsBuiltInsNeverSees) {
+    JSCContext* context_;
+};
+
+TEST(WindowsBridgeScript, CarriesRequestsWithTheKeyThatAPageThatReplacedItsBuiltInsNeverSees) {
+    const AccessAuthority authority = context::build_access_authority();
+    const BridgeKey key = BridgeKey::generate();
     for (bool native_check : {true, false}) {
         SCOPED_TRACE(native_check ? "with String.prototype.isWellFormed" : "without String.prototype.isWellFormed");
-        nlohmann::json report = run_bridge_script(true, native_check);
-        ASSERT_TRUE(report.is_object());
-        EXPECT_TRUE(report["defined"]);
-        EXPECT_FALSE(report["writable"]);
+        ScriptedPage page(key, true, native_check);
 
-        // Two requests went out, as strings; the third was too long to send.
-        ASSERT_EQ(report["posted"].size(), 2u) << report.dump();
+        // The host reads each posted request (a string, which the web view
+        // reports as its JSON text) and answers it, as from the portal.
+        nlohmann::json before = page.report();
+        ASSERT_EQ(before["posted"].size(), 5u) << before.dump();
         struct Expected {
             std::string command;
             bool well_formed;
-        } expected[] = {{"plugin:window|set_title", true}, {"bad\xef\xbf\xbd" "cmd\0end"s, false}};
-        for (std::size_t i = 0; i < 2; ++i) {
-            ASSERT_TRUE(report["posted"][i].is_string());
-            // The web view reports a posted string as its JSON text.
-            auto read = read_web_message(report["posted"][i].dump());
-            ASSERT_TRUE(read.has_value()) << report["posted"][i];
-            EXPECT_EQ(read->key, kKey);
+            RequestOversize oversize;
+        } expected[] = {
+            {"plugin:window|set_title", true, RequestOversize::None},
+            {"", false, RequestOversize::None},
+            {"", true, RequestOversize::Command},
+            {"", true, RequestOversize::Request},
+            {"hello\0there"s, true, RequestOversize::None},
+        };
+        for (std::size_t i = 0; i < 5; ++i) {
+            ASSERT_TRUE(before["posted"][i].is_string());
+            auto read = read_web_message(before["posted"][i].dump());
+            ASSERT_TRUE(read.has_value()) << before["posted"][i];
+            EXPECT_EQ(read->key, key.text());
             EXPECT_EQ(read->id, i + 1);
-            EXPECT_EQ(read->command, expected[i].command);
-            EXPECT_EQ(read->command_well_formed, expected[i].well_formed);
+            EXPECT_EQ(read->command, expected[i].command) << i;
+            EXPECT_EQ(read->command_well_formed, expected[i].well_formed) << i;
+            EXPECT_EQ(read->oversize, expected[i].oversize) << i;
+            CommandRequest request{.command = read->command,
+                                   .command_well_formed = read->command_well_formed,
+                                   .key = read->key,
+                                   .window = "main",
+                                   .webview = "main",
+                                   .origin = RequestOrigin::local(),
+                                   .oversize = read->oversize};
+            auto answer = handle_command_request(authority, key, request);
+            ASSERT_TRUE(answer.has_value());
+            page.deliver(web_message_answer(read->id, *answer));
         }
+        // A second answer to a request that has had its own changes nothing.
+        page.deliver(R"({"id":1,"ok":true,"value":"a second answer"})");
+
+        nlohmann::json report = page.report();
+        EXPECT_TRUE(report["defined"]);
+        EXPECT_FALSE(report["writable"]);
+        const std::string outcomes[] = {
+            "rejected Command plugin:window|set_title not allowed by ACL",
+            "rejected " + std::string(kIllFormedCommandError),
+            "rejected " + std::string(kCommandTooLongError),
+            "rejected " + std::string(kRequestTooLargeError),
+            "rejected Command hello\0there not found"s,
+        };
+        ASSERT_EQ(report["outcomes"].size(), 5u) << report["outcomes"];
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(report["outcomes"][i], outcomes[i]);
 
         // Whatever the page's replacements were handed, the key was not in it.
         ASSERT_FALSE(report["seen"].empty());
         for (const auto& text : report["seen"]) {
-            EXPECT_EQ(text.get<std::string>().find(kKey), std::string::npos) << text;
+            EXPECT_EQ(text.get<std::string>().find(key.text()), std::string::npos) << text;
         }
-
-        // Each answer settles its own request once; a forged data getter
-        // does not take part.
-        EXPECT_EQ(report["outcomes"][0], "rejected Command plugin:window|set_title not allowed by ACL");
-        EXPECT_EQ(report["outcomes"][1], "rejected Command bad\xef\xbf\xbd" "cmd\0end not found"s);
-        EXPECT_EQ(report["outcomes"][2], "rejected " + std::string(win32::kRequestTooLarge));
     }
 }
 
 TEST(WindowsBridgeScript, DoesNothingInAChildFrame) {
-    nlohmann::json report = run_bridge_script(false, true);
-    ASSERT_TRUE(report.is_object());
+    ScriptedPage page(BridgeKey::generate(), false, true);
+    nlohmann::json report = page.report();
     EXPECT_FALSE(report["defined"]);
     EXPECT_EQ(report["listeners"], 0);
     EXPECT_TRUE(report["posted"].empty());
