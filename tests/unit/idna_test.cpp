@@ -5,7 +5,6 @@
 #include "shell/idna.h"
 
 #include <gtest/gtest.h>
-#include <unicode/uidna.h>
 #include <unicode/unorm2.h>
 
 #include <optional>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "shell/utf8.h"
+#include "tests/icu_idna_reference.h"
 
 namespace {
 
@@ -69,27 +69,8 @@ TEST(Nfc, ComposesReordersAndLeavesExclusionsApart) {
     }
 }
 
-// ICU's answer, with the flags the URL Standard asks for. ICU always checks
-// hyphens and DNS lengths; those checks are off in the standard, so their
-// errors are not failures.
 std::optional<std::string> icu_to_ascii(const std::u32string& domain) {
-    static UIDNA* idna = [] {
-        UErrorCode error = U_ZERO_ERROR;
-        return uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &error);
-    }();
-    std::string input = shell::utf8_encode(domain);
-    std::string output(4 * input.size() + 64, '\0');
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    UErrorCode error = U_ZERO_ERROR;
-    int32_t length = uidna_nameToASCII_UTF8(idna, input.data(), static_cast<int32_t>(input.size()), output.data(),
-                                            static_cast<int32_t>(output.size()), &info, &error);
-    if (U_FAILURE(error)) return std::nullopt;
-    constexpr std::uint32_t kNotChecked = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                          UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
-                                          UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-    if ((info.errors & ~kNotChecked) != 0) return std::nullopt;
-    output.resize(static_cast<std::size_t>(length));
-    return output;
+    return testing_support::icu_to_ascii(shell::utf8_encode(domain));
 }
 
 std::u32string icu_nfc(const std::u32string& text) {
