@@ -11,6 +11,8 @@ packages=(
   libbrotli-dev zlib1g-dev libpng-dev
   unicode-data unicode-idna
   libicu-dev
+  # the web-address fuzzer
+  clang-14 libclang-rt-14-dev
   # Windows cross build and its tests
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 python3 python3-pefile

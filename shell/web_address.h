@@ -19,7 +19,7 @@ namespace shell {
 
 enum class WebAddressErrorKind {
     RelativeUrlWithoutBase,  // no scheme: not an absolute address
-    EmptyHost,               // a special scheme with no host
+    EmptyHost,               // no host where one is needed (a special scheme, user info, a port)
     InvalidDomainCharacter,  // the host holds a code point no host of its kind may hold
     InvalidPort,             // the port is not a number up to 65535
     InvalidIpv4Address,      // a host ending in a number that is not an IPv4 address

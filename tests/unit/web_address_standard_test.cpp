@@ -185,7 +185,7 @@ TEST(UrlStandard, InternationalDomains) {
         {"http://xn--a.example/", Kind::IdnaError},
         {"http://xn--zzzzzzzzzzzzzzzzzzzzzzzz/", Kind::IdnaError},
         {"http://xn--\xc3\xbc/", Kind::IdnaError},
-        {"http://xn--xn--abc-uta/", Kind::IdnaError},
+        {"http://xn--xn--abc-t2a/", Kind::IdnaError},  // decodes to "xn--abc\u00FC"
         {"http://xn--tda-/", Kind::IdnaError},
         {"http://xn--wca/", Kind::IdnaError},  // decodes to a capital letter, which is mapped
         // Disallowed, and nothing left.
