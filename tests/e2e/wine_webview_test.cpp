@@ -327,7 +327,15 @@ TEST_P(WineHosting, HostsTheWebViewOverTheClientAreaAndFollowsTheWindow) {
     WindowsRun run = session.finish(90s);
     ASSERT_TRUE(run.exit_code.has_value()) << "the program did not end when its window was closed";
     EXPECT_EQ(*run.exit_code, 0UL) << run.err;
-    EXPECT_GE(call_index(runtime.log(), kController, "Close"), 0) << runtime.log_text();
+    const auto log = runtime.log();
+    long closed = call_index(log, kController, "Close");
+    ASSERT_GE(closed, 0) << runtime.log_text();
+    // Once closed, the web view is only let go.
+    for (std::size_t i = static_cast<std::size_t>(closed) + 1; i < log.size(); ++i) {
+        const LogLine& line = log[i];
+        bool let_go = line.method == "Release" || line.interface == "export";
+        EXPECT_TRUE(line.kind != "call" || let_go) << "after Close: " << line.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemDpi, WineHosting,
