@@ -8,7 +8,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "tests/e2e/wine_session.h"
 
@@ -61,15 +60,13 @@ TEST(WineProgram, WindowOpensThenTheMissingRuntimeDialogEndsTheProcessWith101) {
     EXPECT_EQ(geometry_field(geometry.out, "Width"), 1280) << geometry.out;
     EXPECT_EQ(geometry_field(geometry.out, "Height"), 800) << geometry.out;
 
-    std::this_thread::sleep_for(500ms);  // let the dialog finish painting
     const fs::path screenshot = session.output_folder() / "dialog.png";
     EXPECT_EQ(session.x_tool({"import", "-window", "root", screenshot.string()}).exit_status, 0);
     EXPECT_TRUE(fs::exists(screenshot));
 
     // Return presses the dialog's OK button.
-    session.x_tool({"xdotool", "windowactivate", "--sync", dialog_id}, 10);
-    session.x_tool({"xdotool", "key", "--clearmodifiers", "Return"});
-    WindowsRun run = session.finish(60s);
+    ASSERT_TRUE(session.press_return(dialog_id, "^Error$")) << "the dialog did not close";
+    WindowsRun run = session.finish();
 
     ASSERT_TRUE(run.exit_code.has_value()) << "the program did not end after the dialog closed";
     EXPECT_EQ(*run.exit_code, kFailureStatus);
@@ -92,15 +89,13 @@ TEST(WineProgram, ClosingTheWindowWhileTheDialogAsksLeavesTheEndToTheDialog) {
     ASSERT_FALSE(dialog_id.empty()) << "the dialog never appeared";
 
     // The half-made window goes, and the process waits for the dialog.
-    EXPECT_EQ(session.x_tool({"wmctrl", "-i", "-c", window_id}).exit_status, 0);
+    ASSERT_TRUE(session.close_window(window_id));
     EXPECT_TRUE(session.wait_until_no_window("^QuorVel Vandri$"));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(session.x_tool({"xdotool", "search", "--onlyvisible", "--name", "^Error$"}).exit_status, 0)
-        << "the dialog went with the window";
+    auto dialog = session.x_tool({"xwininfo", "-id", dialog_id});
+    EXPECT_NE(dialog.out.find("Map State: IsViewable"), std::string::npos) << "the dialog went with the window";
 
-    session.x_tool({"xdotool", "windowactivate", "--sync", dialog_id}, 10);
-    session.x_tool({"xdotool", "key", "--clearmodifiers", "Return"});
-    WindowsRun run = session.finish(60s);
+    ASSERT_TRUE(session.press_return(dialog_id, "^Error$")) << "the dialog did not close";
+    WindowsRun run = session.finish();
     ASSERT_TRUE(run.exit_code.has_value());
     EXPECT_EQ(*run.exit_code, kFailureStatus);
     EXPECT_TRUE(std::regex_search(run.err, std::regex("WebViewRuntime\\(\"could not find the WebView2 Runtime\"\\)\n$")))

@@ -154,6 +154,14 @@ void BackgroundProcess::stop() {
     pid_ = -1;
 }
 
+bool BackgroundProcess::running() {
+    if (pid_ < 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    return false;
+}
+
 BackgroundProcess::~BackgroundProcess() { stop(); }
 
 // --- WineSession ---------------------------------------------------------
@@ -175,8 +183,7 @@ WineSession::WineSession(const std::string& name, SessionOptions options) {
     unsetenv("WAYLAND_DISPLAY");
 
     try {
-        start_display(options.screen);
-        start_window_manager();
+        start_desktop(options.screen);
         create_prefix(options.log_pixels);
     } catch (...) {
         shut_down();
@@ -204,6 +211,23 @@ void WineSession::shut_down() {
     prefix_.clear();
 }
 
+void WineSession::start_desktop(const std::string& screen) {
+    // A display can be lost as it starts, to another X server of this
+    // machine that took the same number; the desktop is then made again.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            start_display(screen);
+            start_window_manager();
+            return;
+        } catch (const std::runtime_error&) {
+            openbox_.reset();
+            xvfb_.reset();
+            if (attempt == kAttempts) throw;
+        }
+    }
+}
+
 void WineSession::start_display(const std::string& screen) {
     // Xvfb picks a free display itself and writes its number to the pipe.
     int pipe_fds[2];
@@ -215,7 +239,7 @@ void WineSession::start_display(const std::string& screen) {
     xvfb_.emplace(pid);
     std::string number;
     pollfd fd{pipe_fds[0], POLLIN, 0};
-    auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (number.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
         if (poll(&fd, 1, 200) <= 0) continue;
         char buffer[32];
@@ -232,12 +256,14 @@ void WineSession::start_display(const std::string& screen) {
 void WineSession::start_window_manager() {
     openbox_.emplace(std::vector<std::string>{required_program("openbox")}, output_ / "openbox.out",
                      output_ / "openbox.err");
-    auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (x_tool({"wmctrl", "-m"}, 5).exit_status == 0) return;
+        if (x_tool({"wmctrl", "-m"}, 10).exit_status == 0) return;
+        if (!openbox_->running() || !xvfb_->running()) break;
         std::this_thread::sleep_for(100ms);
     }
-    fail("openbox did not start: " + read_file(output_ / "openbox.err"));
+    fail("openbox did not start on " + display_ + ": " + read_file(output_ / "openbox.out") +
+         read_file(output_ / "openbox.err") + read_file(output_ / "xvfb.err"));
 }
 
 void WineSession::create_prefix(std::optional<int> log_pixels) {
@@ -291,19 +317,58 @@ testing_support::ChildResult WineSession::x_tool(const std::vector<std::string>&
     return testing_support::run_child(resolved, options);
 }
 
+// One search of the visible windows whose name matches `name`. xdotool dies
+// of an X error (BadWindow) when a window goes while it looks at it, as
+// Wine's short-lived windows do: such a search tells nothing either way.
+WineSession::Search WineSession::search_windows(const std::string& name, std::string& first) {
+    auto found = x_tool({"xdotool", "search", "--onlyvisible", "--name", name});
+    if (!found.err.empty() || found.signal != 0) return Search::Unknown;
+    if (found.exit_status == 1 && found.out.empty()) return Search::None;
+    if (found.exit_status != 0 || found.out.empty()) return Search::Unknown;
+    first = found.out.substr(0, found.out.find('\n'));
+    return Search::Found;
+}
+
 std::string WineSession::wait_for_window(const std::string& name, std::chrono::seconds timeout) {
-    auto found = x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", name},
-                        static_cast<int>(timeout.count()));
-    if (found.exit_status != 0) return {};
-    return found.out.substr(0, found.out.find('\n'));
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::string first;
+        if (search_windows(name, first) == Search::Found) return first;
+        if (std::chrono::steady_clock::now() >= deadline) return {};
+        std::this_thread::sleep_for(200ms);
+    }
 }
 
 bool WineSession::wait_until_no_window(const std::string& name, std::chrono::seconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (x_tool({"xdotool", "search", "--onlyvisible", "--name", name}).exit_status == 1) return true;
+        std::string first;
+        if (search_windows(name, first) == Search::None) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+bool WineSession::press_return(const std::string& window_id, const std::string& name, std::chrono::seconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // Under load the activation can time out, or the key arrive before
+        // the focus does; the window is then still there and both are tried
+        // again. A Return that lands elsewhere does nothing.
+        x_tool({"xdotool", "windowactivate", "--sync", window_id});
+        x_tool({"xdotool", "key", "--clearmodifiers", "Return"});
+        if (wait_until_no_window(name, 15s)) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+    }
+}
+
+bool WineSession::close_window(const std::string& window_id, std::chrono::seconds timeout) {
+    // Sent once only: a second close could reach a program already closing.
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (x_tool({"wmctrl", "-i", "-c", window_id}).exit_status == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(200ms);
     }
 }
 

@@ -31,6 +31,8 @@ public:
     // `timeout` (it is then killed).
     std::optional<int> wait(std::chrono::seconds timeout);
     void stop();
+    // Whether the process has not ended yet.
+    bool running();
 
 private:
     pid_t pid_ = -1;
@@ -61,11 +63,11 @@ public:
     // Runs a Windows program to its end (through a launcher that reports its
     // whole exit code).
     WindowsRun run(const std::filesystem::path& program, const std::vector<std::string>& arguments = {},
-                   std::chrono::seconds timeout = std::chrono::seconds(90));
+                   std::chrono::seconds timeout = std::chrono::seconds(180));
 
     // Starts a Windows program through the launcher; finish() waits for it.
     void start(const std::filesystem::path& program, const std::vector<std::string>& arguments = {});
-    WindowsRun finish(std::chrono::seconds timeout = std::chrono::seconds(60));
+    WindowsRun finish(std::chrono::seconds timeout = std::chrono::seconds(120));
     // What the started program has written to standard output so far.
     std::string program_output() const;
 
@@ -75,9 +77,17 @@ public:
     // The X id of the first visible window whose name matches `name` (a
     // regular expression, as xdotool takes it), waiting for one up to
     // `timeout`; empty when none appeared.
-    std::string wait_for_window(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(120));
+    std::string wait_for_window(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(180));
     // Whether no visible window matches `name` within `timeout`.
-    bool wait_until_no_window(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(60));
+    bool wait_until_no_window(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(120));
+    // Presses Return in the window `window_id` (a dialog's default button),
+    // again until no visible window matches `name`; whether none is left
+    // within `timeout`.
+    bool press_return(const std::string& window_id, const std::string& name,
+                      std::chrono::seconds timeout = std::chrono::seconds(120));
+    // Asks the window manager to close the window `window_id`, as its close
+    // button does; whether the request went out within `timeout`.
+    bool close_window(const std::string& window_id, std::chrono::seconds timeout = std::chrono::seconds(120));
 
     const std::filesystem::path& prefix() const { return prefix_; }
     const std::filesystem::path& output_folder() const { return output_; }
@@ -85,7 +95,10 @@ public:
     std::filesystem::path local_app_data() const;
 
 private:
+    enum class Search { Found, None, Unknown };
+    Search search_windows(const std::string& name, std::string& first);
     void shut_down();
+    void start_desktop(const std::string& screen);
     void start_display(const std::string& screen);
     void start_window_manager();
     void create_prefix(std::optional<int> log_pixels);

@@ -98,8 +98,8 @@ TEST_P(WineRuntimeStart, FindsTheInstalledRuntimeOrSaysWhyNot) {
             const std::string window = session.wait_for_window(kMainWindow);
             ASSERT_FALSE(window.empty()) << "the window never appeared";
             ASSERT_TRUE(runtime.wait_for_call(kWebView, "Navigate")) << runtime.log_text();
-            session.x_tool({"wmctrl", "-i", "-c", window});
-            WindowsRun run = session.finish(90s);
+            ASSERT_TRUE(session.close_window(window));
+            WindowsRun run = session.finish();
             ASSERT_TRUE(run.exit_code.has_value()) << "the program did not end when its window was closed";
             EXPECT_EQ(*run.exit_code, 0UL) << run.err;
             break;
@@ -107,9 +107,8 @@ TEST_P(WineRuntimeStart, FindsTheInstalledRuntimeOrSaysWhyNot) {
         case Outcome::MissingRuntime: {
             const std::string dialog = session.wait_for_window(kDialog);
             ASSERT_FALSE(dialog.empty()) << "the dialog never appeared; " << session.program_output();
-            session.x_tool({"xdotool", "windowactivate", "--sync", dialog}, 30);
-            session.x_tool({"xdotool", "key", "--clearmodifiers", "Return"});
-            WindowsRun run = session.finish(90s);
+            ASSERT_TRUE(session.press_return(dialog, kDialog)) << "the dialog did not close";
+            WindowsRun run = session.finish();
             ASSERT_TRUE(run.exit_code.has_value()) << "the program did not end after the dialog closed";
             EXPECT_EQ(*run.exit_code, kFailureStatus);
             EXPECT_NE(run.err.find(kMissingRuntime), std::string::npos) << run.err;
@@ -118,7 +117,7 @@ TEST_P(WineRuntimeStart, FindsTheInstalledRuntimeOrSaysWhyNot) {
         }
         case Outcome::ShellError: {
             // A dialog would hold the program open: it must end by itself.
-            WindowsRun run = session.finish(120s);
+            WindowsRun run = session.finish(180s);
             ASSERT_TRUE(run.exit_code.has_value()) << "the program did not end by itself";
             EXPECT_EQ(*run.exit_code, kFailureStatus);
             EXPECT_TRUE(std::regex_search(run.err, std::regex("error while running Vandri Desktop: WebView")))
@@ -323,8 +322,8 @@ TEST_P(WineHosting, HostsTheWebViewOverTheClientAreaAndFollowsTheWindow) {
     }
 
     // Closing the window closes the web view, and the program ends with 0.
-    session.x_tool({"wmctrl", "-i", "-c", window});
-    WindowsRun run = session.finish(90s);
+    ASSERT_TRUE(session.close_window(window));
+    WindowsRun run = session.finish();
     ASSERT_TRUE(run.exit_code.has_value()) << "the program did not end when its window was closed";
     EXPECT_EQ(*run.exit_code, 0UL) << run.err;
     const auto log = runtime.log();
@@ -363,8 +362,8 @@ TEST(WineHostingWithAnOlderRuntime, OpensWithoutTheLaterSettingsInterface) {
 
     const std::string window = session.wait_for_window(kMainWindow);
     ASSERT_FALSE(window.empty());
-    session.x_tool({"wmctrl", "-i", "-c", window});
-    WindowsRun run = session.finish(90s);
+    ASSERT_TRUE(session.close_window(window));
+    WindowsRun run = session.finish();
     ASSERT_TRUE(run.exit_code.has_value());
     EXPECT_EQ(*run.exit_code, 0UL) << run.err;
 }
@@ -504,9 +503,9 @@ TEST(WineBridge, AnswersEveryKeyedRequestAsTheAccessRulesSayAndDropsTheRest) {
     EXPECT_EQ(answers[as_object][0].error, "Command plugin:window|set_title not allowed by ACL");
 
     const std::string window = session.wait_for_window(kMainWindow);
-    EXPECT_FALSE(window.empty()) << "the window went away";
-    session.x_tool({"wmctrl", "-i", "-c", window});
-    WindowsRun run = session.finish(90s);
+    ASSERT_FALSE(window.empty()) << "the window went away";
+    ASSERT_TRUE(session.close_window(window));
+    WindowsRun run = session.finish();
     ASSERT_TRUE(run.exit_code.has_value());
     EXPECT_EQ(*run.exit_code, 0UL) << run.err;
 }
@@ -553,8 +552,8 @@ TEST(WineProcessFailure, ARenderProcessThatExitsReloadsThePageAndTheGpuProcessDo
 
     const std::string window = session.wait_for_window(kMainWindow);
     ASSERT_FALSE(window.empty()) << "the window went away";
-    session.x_tool({"wmctrl", "-i", "-c", window});
-    WindowsRun run = session.finish(90s);
+    ASSERT_TRUE(session.close_window(window));
+    WindowsRun run = session.finish();
     ASSERT_TRUE(run.exit_code.has_value());
     EXPECT_EQ(*run.exit_code, 0UL) << run.err;
 }
@@ -567,7 +566,7 @@ TEST(WineProcessFailure, ABrowserProcessThatExitsEndsTheProgramWith101) {
         << session.program_output() << runtime.log_text();
 
     runtime.fail_process(kBrowserProcessExited);
-    WindowsRun run = session.finish(120s);
+    WindowsRun run = session.finish(180s);
     ASSERT_TRUE(run.exit_code.has_value()) << "the program did not end; " << runtime.log_text();
     EXPECT_EQ(*run.exit_code, kFailureStatus);
     const std::regex message("error while running Vandri Desktop: WebView\\(\"[^\n]*browser process");
