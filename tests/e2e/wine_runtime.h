@@ -73,7 +73,7 @@ public:
     // The first line from line `from` on that matches, waiting for it up to
     // `timeout`.
     std::optional<LogLine> wait_for(const LogPredicate& matches, std::size_t from = 0,
-                                    std::chrono::seconds timeout = std::chrono::seconds(90)) const;
+                                    std::chrono::seconds timeout = std::chrono::seconds(180)) const;
     std::optional<LogLine> wait_for_call(const std::string& iface, const std::string& method,
                                          std::size_t from = 0) const;
 

@@ -50,7 +50,9 @@ target_link_libraries(wine_program_test PRIVATE e2e_support GTest::gtest GTest::
 target_compile_definitions(wine_program_test PRIVATE ${wine_programs}
   WINE_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/wine-output")
 add_dependencies(wine_program_test windows_programs)
-gtest_discover_tests(wine_program_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 LABELS wine)
+# Each test is a whole desktop and Wine prefix, about two cores' worth: ctest
+# counts them so, and lets a test outlast its own bounds on a loaded machine.
+gtest_discover_tests(wine_program_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 900 PROCESSORS 2 LABELS wine)
 
 # The program with a stand-in web-view runtime installed in its Wine prefix.
 add_executable(wine_webview_test wine_webview_test.cpp wine_runtime.cpp wine_session.cpp)
@@ -59,4 +61,4 @@ target_compile_definitions(wine_webview_test PRIVATE ${wine_programs}
   WINE_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/wine-output"
   PORTAL_URL="${VANDRI_PORTAL_URL}" IDENTIFIER="${VANDRI_IDENTIFIER}")
 add_dependencies(wine_webview_test windows_programs)
-gtest_discover_tests(wine_webview_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 600 LABELS wine)
+gtest_discover_tests(wine_webview_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 900 PROCESSORS 2 LABELS wine)

@@ -41,7 +41,7 @@ HWND find_window(const wchar_t* title) {
         const wchar_t* title;
         HWND found;
     } search{GetCurrentProcessId(), title, nullptr};
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     while (search.found == nullptr && std::chrono::steady_clock::now() < deadline) {
         EnumWindows(
             [](HWND window, LPARAM raw) -> BOOL {
