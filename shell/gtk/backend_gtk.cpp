@@ -147,7 +147,6 @@ private:
     }
 
     std::optional<ShellError> make_web_view(ShellWindow& entry) {
-        if (GdkPixbuf* icon = default_icon()) gtk_window_set_icon(entry.window, icon);
         if (module_ == nullptr) {
             auto opened = open_web_view_module();
             if (auto* error = std::get_if<ShellError>(&opened)) return std::move(*error);
@@ -159,6 +158,10 @@ private:
         entry.web_view = module_->create_web_view(application_, entry.window, std::get<GObject*>(web_context),
                                                   entry.settings, &error);
         if (entry.web_view == nullptr) return take_module_error(error);
+        // The icon (some 20 ms for the toolkit and the X server at 256 x
+        // 256) comes last, while the page loads in the web process: on the
+        // way neither to the first frame nor to the page.
+        if (GdkPixbuf* icon = default_icon()) gtk_window_set_icon(entry.window, icon);
 
         // Complete: into the table of open windows.
         auto shown = shown_.find(entry.settings->label);

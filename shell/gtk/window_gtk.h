@@ -16,8 +16,8 @@ GdkPixbuf* icon_pixbuf(const IconImage& icon);
 
 // Creates the top-level window for `settings` and shows and activates it
 // (unless it is to stay hidden). Sizes are logical: GTK applies the
-// monitor's scale factor. The window's icon comes later: a large icon costs
-// the window manager time before it maps the window.
+// monitor's scale factor. The backend gives it its icon once it is on
+// screen.
 GtkWindow* create_native_window(const WindowSettings& settings);
 
 }  // namespace shell
