@@ -12,11 +12,14 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "runtime/process.h"
 #include "shell/application.h"
 #include "shell/backend.h"
 #include "shell/data_folder.h"
+#include "shell/gtk/data_folder_gtk.h"
+#include "shell/gtk/page_lifetime_gtk.h"
 #include "shell/gtk/web_view_gtk.h"
 #include "shell/gtk/window_gtk.h"
 
@@ -51,6 +54,7 @@ public:
         g_idle_add(&GtkBackend::first_turn, this);
         gtk_main();
         if (startup_error_) return *std::move(startup_error_);
+        finish_web_engine(release_web_contexts());
         runtime::exit_process(0);
     }
 
@@ -74,6 +78,9 @@ private:
         const AppContext& context = application_->context();
         auto folder = settle_data_folder(user_local_data_folder(), context.configuration, settings);
         if (auto* error = std::get_if<ShellError>(&folder)) return std::move(*error);
+        if (!settings.private_browsing) {
+            if (auto error = claim_data_folder(std::get<std::filesystem::path>(folder))) return error;
+        }
         auto web_context = web_context_for(std::get<std::filesystem::path>(folder), settings.private_browsing);
         if (auto* error = std::get_if<ShellError>(&web_context)) return std::move(*error);
 
@@ -87,6 +94,7 @@ private:
         auto entry = std::make_unique<OpenWindow>(
             OpenWindow{this, settings.label, window, std::get<WebKitWebView*>(web_view)});
         g_signal_connect(window, "destroy", G_CALLBACK(&GtkBackend::on_destroy), entry.get());
+        manage_page_lifetime(window, entry->web_view, settings.label);
         open_windows_[settings.label] = std::move(entry);
         return std::nullopt;
     }
@@ -103,6 +111,13 @@ private:
             web_contexts_.emplace(folder, *context);
         }
         return made;
+    }
+
+    std::vector<WebKitWebContext*> release_web_contexts() {
+        std::vector<WebKitWebContext*> contexts;
+        for (auto& [folder, context] : web_contexts_) contexts.push_back(context);
+        web_contexts_.clear();
+        return contexts;
     }
 
     // The default window icon, for every window without one of its own.

@@ -1,0 +1,161 @@
+#include "shell/gtk/page_lifetime_gtk.h"
+
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/panic.h"
+
+namespace shell {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+guint milliseconds(std::chrono::milliseconds duration) { return static_cast<guint>(duration.count()); }
+
+struct PageLifetime {
+    GtkWindow* window;
+    WebKitWebView* web_view;
+    std::string label;
+    bool closing = false;
+    bool leaving = false;  // the page agreed to close and is leaving
+    guint close_timeout = 0;
+    std::deque<Clock::time_point> reloads;  // within the last kReloadPeriod
+};
+
+void say(const PageLifetime& page, const std::string& text) {
+    runtime::write_error_line("window '" + page.label + "': " + text);
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* page = static_cast<PageLifetime*>(data);
+    if (!page->closing) {
+        page->closing = true;
+        gtk_widget_hide(GTK_WIDGET(page->window));
+        page->close_timeout = g_timeout_add(
+            milliseconds(kPageCloseBound),
+            [](gpointer self) -> gboolean {
+                auto* late = static_cast<PageLifetime*>(self);
+                late->close_timeout = 0;
+                say(*late, "the page did not close within " + std::to_string(kPageCloseBound.count()) +
+                               " ms; ending its process");
+                webkit_web_view_terminate_web_process(late->web_view);
+                gtk_widget_destroy(GTK_WIDGET(late->window));
+                return G_SOURCE_REMOVE;
+            },
+            page);
+        webkit_web_view_try_close(page->web_view);
+    }
+    return TRUE;  // the window goes once its page has closed
+}
+
+// The page agreed to close. It leaves for an empty page, so that its
+// pagehide and unload handlers run while its process goes on to deliver
+// what they stored; the window goes once the empty page is there.
+void on_close(WebKitWebView* web_view, gpointer data) {
+    auto* page = static_cast<PageLifetime*>(data);
+    if (!page->closing || page->leaving) return;
+    page->leaving = true;
+    webkit_web_view_load_uri(web_view, "about:blank");
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* page = static_cast<PageLifetime*>(data);
+    if (page->leaving && event == WEBKIT_LOAD_FINISHED) gtk_widget_destroy(GTK_WIDGET(page->window));
+}
+
+// The user has already asked to close: a page that asks to stay is left.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* page = static_cast<PageLifetime*>(data);
+    if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return FALSE;
+    if (!page->closing) return FALSE;
+    webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    return TRUE;
+}
+
+const char* reason_text(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED: return "crashed or was killed";
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded the memory limit";
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "was ended by the program";
+    }
+    return "ended";
+}
+
+void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason, gpointer data) {
+    auto* page = static_cast<PageLifetime*>(data);
+    // The program ends a page's process itself only on the way out.
+    if (page->closing || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    Clock::time_point now = Clock::now();
+    while (!page->reloads.empty() && now - page->reloads.front() >= kReloadPeriod) page->reloads.pop_front();
+    std::string what = std::string("the page's process ") + reason_text(reason);
+    std::string bound = std::to_string(kReloadsPerPeriod) + " within " + std::to_string(kReloadPeriod.count()) + " s";
+    if (page->reloads.size() >= static_cast<std::size_t>(kReloadsPerPeriod)) {
+        say(*page, what + "; not loading the page again, it was loaded again " + bound + " already");
+        return;
+    }
+    page->reloads.push_back(now);
+    say(*page, what + "; loading the page again (" + std::to_string(page->reloads.size()) + " of at most " + bound +
+                   ")");
+    webkit_web_view_reload(web_view);
+}
+
+void on_window_destroy(GtkWidget*, gpointer data) {
+    auto* page = static_cast<PageLifetime*>(data);
+    if (page->close_timeout != 0) g_source_remove(page->close_timeout);
+    g_signal_handlers_disconnect_by_data(page->web_view, page);
+    g_signal_handlers_disconnect_by_data(page->window, page);
+    delete page;
+}
+
+// The processes this one started (the web engine's) that have not ended.
+std::vector<pid_t> running_children() {
+    std::vector<pid_t> children;
+    std::error_code error;
+    const std::string self = std::to_string(::getpid());
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream in(entry.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat)) continue;
+        // pid (name) state ppid ...; the name may hold anything but ends at the last ')'.
+        std::size_t name_end = stat.rfind(')');
+        if (name_end == std::string::npos) continue;
+        std::istringstream rest(stat.substr(name_end + 1));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (parent == self && state != "Z" && state != "X") children.push_back(std::stoi(entry.path().filename()));
+    }
+    return children;
+}
+
+}  // namespace
+
+void manage_page_lifetime(GtkWindow* window, WebKitWebView* web_view, const std::string& label) {
+    auto* page = new PageLifetime{window, web_view, label, false, false, 0, {}};
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), page);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), page);
+    g_signal_connect(web_view, "close", G_CALLBACK(on_close), page);
+    g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), page);
+    g_signal_connect(web_view, "script-dialog", G_CALLBACK(on_script_dialog), page);
+    g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), page);
+}
+
+void finish_web_engine(std::vector<WebKitWebContext*> contexts) {
+    for (WebKitWebContext* context : contexts) g_object_unref(context);
+    Clock::time_point deadline = Clock::now() + kPageCloseBound;
+    GMainContext* main = g_main_context_default();
+    while (!running_children().empty() && Clock::now() < deadline) {
+        // The engine's own messages still need the loop; look again soon.
+        GSource* tick = g_timeout_source_new(10);
+        g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
+        g_source_attach(tick, main);
+        g_main_context_iteration(main, TRUE);
+        g_source_destroy(tick);
+        g_source_unref(tick);
+    }
+}
+
+}  // namespace shell

@@ -1,0 +1,36 @@
+// How a window's page ends: when the user closes the window, and when the
+// web engine's process for the page dies under it.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+// How long a page has to run its leaving handlers once its window was asked
+// to close, and how long the web engine then has to write what the pages
+// stored, before the process ends regardless.
+inline constexpr std::chrono::milliseconds kPageCloseBound{5000};
+// A page whose process dies is loaded again, at most this often within the
+// period; after that it stays as it is.
+inline constexpr int kReloadsPerPeriod = 3;
+inline constexpr std::chrono::seconds kReloadPeriod{60};
+
+// From now on a close request hides `window` at once and lets its page close
+// (beforeunload, pagehide and unload run; a page asking to stay is answered
+// "leave") before the window is destroyed, or destroys it after
+// kPageCloseBound with the page's process ended. A page process that dies is
+// reported on the error stream and the page loaded again, within the bound
+// on reloads.
+void manage_page_lifetime(GtkWindow* window, WebKitWebView* web_view, const std::string& label);
+
+// After the last window has gone: releases the browsing profiles and waits,
+// until kPageCloseBound at the most, for the web engine's processes to end,
+// so that the storage and cookies the pages left are in the data folder.
+void finish_web_engine(std::vector<WebKitWebContext*> contexts);
+
+}  // namespace shell
