@@ -1,11 +1,6 @@
 #include "shell/gtk/page_lifetime_gtk.h"
 
-#include <unistd.h>
-
 #include <deque>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "runtime/panic.h"
 
@@ -111,26 +106,6 @@ void on_window_destroy(GtkWidget*, gpointer data) {
     delete page;
 }
 
-// The processes this one started (the web engine's) that have not ended.
-std::vector<pid_t> running_children() {
-    std::vector<pid_t> children;
-    std::error_code error;
-    const std::string self = std::to_string(::getpid());
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::ifstream in(entry.path() / "stat");
-        std::string stat;
-        if (!std::getline(in, stat)) continue;
-        // pid (name) state ppid ...; the name may hold anything but ends at the last ')'.
-        std::size_t name_end = stat.rfind(')');
-        if (name_end == std::string::npos) continue;
-        std::istringstream rest(stat.substr(name_end + 1));
-        std::string state, parent;
-        rest >> state >> parent;
-        if (parent == self && state != "Z" && state != "X") children.push_back(std::stoi(entry.path().filename()));
-    }
-    return children;
-}
-
 }  // namespace
 
 void manage_page_lifetime(GtkWindow* window, WebKitWebView* web_view, const std::string& label) {
@@ -141,21 +116,6 @@ void manage_page_lifetime(GtkWindow* window, WebKitWebView* web_view, const std:
     g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), page);
     g_signal_connect(web_view, "script-dialog", G_CALLBACK(on_script_dialog), page);
     g_signal_connect(web_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), page);
-}
-
-void finish_web_engine(std::vector<WebKitWebContext*> contexts) {
-    for (WebKitWebContext* context : contexts) g_object_unref(context);
-    Clock::time_point deadline = Clock::now() + kPageCloseBound;
-    GMainContext* main = g_main_context_default();
-    while (!running_children().empty() && Clock::now() < deadline) {
-        // The engine's own messages still need the loop; look again soon.
-        GSource* tick = g_timeout_source_new(10);
-        g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
-        g_source_attach(tick, main);
-        g_main_context_iteration(main, TRUE);
-        g_source_destroy(tick);
-        g_source_unref(tick);
-    }
 }
 
 }  // namespace shell

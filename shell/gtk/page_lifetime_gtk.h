@@ -1,5 +1,5 @@
 // How a window's page ends: when the user closes the window, and when the
-// web engine's process for the page dies under it.
+// web engine's process for the page dies under it (in the web-view module).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -7,14 +7,11 @@
 
 #include <chrono>
 #include <string>
-#include <vector>
+
+#include "shell/gtk/web_engine_end_gtk.h"
 
 namespace shell {
 
-// How long a page has to run its leaving handlers once its window was asked
-// to close, and how long the web engine then has to write what the pages
-// stored, before the process ends regardless.
-inline constexpr std::chrono::milliseconds kPageCloseBound{5000};
 // A page whose process dies is loaded again, at most this often within the
 // period; after that it stays as it is.
 inline constexpr int kReloadsPerPeriod = 3;
@@ -27,10 +24,5 @@ inline constexpr std::chrono::seconds kReloadPeriod{60};
 // reported on the error stream and the page loaded again, within the bound
 // on reloads.
 void manage_page_lifetime(GtkWindow* window, WebKitWebView* web_view, const std::string& label);
-
-// After the last window has gone: releases the browsing profiles and waits,
-// until kPageCloseBound at the most, for the web engine's processes to end,
-// so that the storage and cookies the pages left are in the data folder.
-void finish_web_engine(std::vector<WebKitWebContext*> contexts);
 
 }  // namespace shell
