@@ -24,7 +24,9 @@ namespace runtime {
 std::string current_thread_name();
 std::uint64_t current_thread_id();
 
-// Registers the calling thread under `name`, here and with the system.
+// Registers the calling thread under `name`, here and with the system. On
+// Linux the process's initial thread keeps its system name, which is the
+// process's; `name` is then the run time's alone.
 void register_current_thread(std::string name);
 
 // The outcome of a thread's body: its value, or the mark that it failed.

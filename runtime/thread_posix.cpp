@@ -28,6 +28,8 @@ void* run_trampoline(void* raw) {
     return nullptr;
 }
 
+bool is_initial_thread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
 }  // namespace
 
 std::string current_thread_name() { return t_named ? t_name : std::string("<unnamed>"); }
@@ -35,8 +37,10 @@ std::string current_thread_name() { return t_named ? t_name : std::string("<unna
 std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(::syscall(SYS_gettid)); }
 
 void register_current_thread(std::string name) {
-    std::string system_name = name.substr(0, kSystemNameBytes);
-    pthread_setname_np(pthread_self(), system_name.c_str());
+    // The initial thread's system name is the process's own (what ps, top
+    // and pkill see, and what threads started later inherit), so it keeps
+    // the executable's name; the run time alone knows that thread as "main".
+    if (!is_initial_thread()) pthread_setname_np(pthread_self(), name.substr(0, kSystemNameBytes).c_str());
     t_name = std::move(name);
     t_named = true;
 }

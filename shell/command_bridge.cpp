@@ -14,10 +14,12 @@ CommandAnswer failed(std::string_view first, std::string_view command, std::stri
     return CommandAnswer{false, json_string(message)};
 }
 
+CommandAnswer refused(std::string_view error) { return CommandAnswer{false, json_string(error)}; }
+
 // The shell's own handler of channel-data fetches. No channel is ever
 // opened here, so there is never anything to fetch.
 CommandAnswer fetch_channel_data() {
-    return CommandAnswer{false, json_string("channel data fetch: no channel is open")};
+    return refused("channel data fetch: no channel is open");
 }
 
 }  // namespace
@@ -55,6 +57,14 @@ std::string json_string(std::string_view text) {
 std::optional<CommandAnswer> handle_command_request(const AccessAuthority& authority, const BridgeKey& key,
                                                     const CommandRequest& request) {
     if (!key.matches(request.key)) return std::nullopt;
+
+    // Refused before the check, on what the request is rather than what it
+    // names: such a text is never handed to the check or to a handler.
+    if (request.oversize == RequestOversize::Command || request.command.size() > kMaxCommandBytes) {
+        return refused(kCommandTooLongError);
+    }
+    if (request.oversize == RequestOversize::Request) return refused(kRequestTooLargeError);
+    if (!request.command_well_formed) return refused(kIllFormedCommandError);
 
     auto grants = check_command_access(authority, request.command, request.window, request.webview,
                                        request.origin);

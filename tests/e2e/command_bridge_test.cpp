@@ -97,17 +97,17 @@ int free_port(const char* host) {
     return port;
 }
 
+// The items of the report's JSON array of strings, each as written between
+// its quotes: escapes stay as JSON wrote them ("\\u0000" for a NUL).
 std::vector<std::string> answers_of(const std::string& report) {
     std::vector<std::string> answers;
     std::string json = report_value(report, "answers").value_or("");
-    // A JSON array of strings without nested quotes of their own apart from
-    // escaped ones: split on the "," between items.
     std::size_t at = 1;
     while (at < json.size() && json[at] == '"') {
         std::string item;
         std::size_t i = at + 1;
         for (; i < json.size() && json[i] != '"'; ++i) {
-            if (json[i] == '\\' && i + 1 < json.size()) ++i;
+            if (json[i] == '\\' && i + 1 < json.size()) item += json[i++];
             item += json[i];
         }
         answers.push_back(item);
@@ -322,6 +322,134 @@ TEST_F(CommandBridge, DragRegionPressesAreRefusedAndTheWindowStays) {
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(desktop_->client_size(window_), before_size);
     EXPECT_EQ(desktop_->position(window_), before_position);
+    close_and_expect_success();
+}
+
+// Commands holding NUL, unpaired surrogates and texts at and over the
+// bounds, sent from the portal page and from a remote page. Commands and
+// payloads are JavaScript expressions; the answers are as JSON.stringify
+// writes them (a NUL as \u0000).
+struct UnusualCase {
+    std::string command;
+    std::string payload;  // "undefined": none
+    std::string local;    // the answer from the portal page
+    std::string remote;   // from the remote page; empty: the same
+};
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+const std::string kIllFormed = "err:command refused: its text is not well-formed UTF-16";
+const std::string kTooLong = "err:command refused: longer than 1024 bytes";
+const std::string kTooLarge = "err:request refused: larger than 1048576 bytes";
+const std::string kEuro = "\xE2\x82\xAC";  // three bytes of UTF-8, one unit of UTF-16
+
+const std::vector<UnusualCase> kUnusualCases = {
+    {R"('plugin:window|set_title\u0000x')", "undefined",
+     R"(err:Command plugin:window|set_title\u0000x not allowed by ACL)", ""},
+    {R"('\u0000plugin:window|x')", "undefined", R"(err:Command \u0000plugin:window|x not found)",
+     R"(err:Command \u0000plugin:window|x not allowed by ACL)"},
+    {R"('plugin:__shell|channel_payload\u0000X')", "undefined",
+     R"(err:Command plugin:__shell|channel_payload\u0000X not allowed by ACL)", ""},
+    {R"('plugin:__shell|channel_payload\uD800X')", "undefined", kIllFormed, ""},
+    {R"('plugin:__shell|channel_payload\uDC00')", "undefined", kIllFormed, ""},
+    {R"('\uDBFF')", "undefined", kIllFormed, ""},
+    {R"('plugin:window|\uDE00\uD83D')", "undefined", kIllFormed, ""},
+    {R"('plugin:window|\uD83D\uDE00')", "undefined", "err:Command plugin:window|\xF0\x9F\x98\x80 not allowed by ACL", ""},
+    {"'plugin:__shell|channel_payload'", "undefined", "err:channel data fetch: no channel is open", ""},
+    {"'plugin:window|' + 'x'.repeat(1010)", "undefined",
+     "err:Command plugin:window|" + std::string(1010, 'x') + " not allowed by ACL", ""},
+    {"'plugin:window|' + 'x'.repeat(1011)", "undefined", kTooLong, ""},
+    {"'\\u20AC'.repeat(341) + 'x'", "undefined", "err:Command " + repeated(kEuro, 341) + "x not found",
+     "err:Command " + repeated(kEuro, 341) + "x not allowed by ACL"},
+    {"'\\u20AC'.repeat(342)", "undefined", kTooLong, ""},
+    {"'plugin:__shell|channel_payload' + '\\uD800'.repeat(2000)", "undefined", kTooLong, ""},
+    {"'greet'", "'x'.repeat(1000)", "err:Command greet not found", "err:Command greet not allowed by ACL"},
+    {"'greet'", "'x'.repeat(1 << 20)", kTooLarge, ""},
+    {"'plugin:__shell|channel_payload'", "{data: 'x'.repeat(1 << 20)}", kTooLarge, ""},
+};
+
+// Sends each case in turn and reports every answer as one JSON array.
+std::string unusual_probe(const std::string& event, const std::string& next) {
+    std::string cases = "[";
+    for (const UnusualCase& c : kUnusualCases) cases += "[" + c.command + ", " + c.payload + "],\n";
+    return "<script>const CASES = " + cases + R"(];
+(async function () {
+  const answers = [];
+  for (const [command, payload] of CASES) {
+    try { answers.push('ok:' + JSON.stringify(await window.__VANDRI_INTERNALS__.invoke(command, payload))); }
+    catch (error) { answers.push('err:' + error); }
+  }
+  await fetch('/report?' + new URLSearchParams({event: ')" + event + R"(', answers: JSON.stringify(answers)}), {cache: 'no-store'});
+  if (')" + next + R"(') location.href = ')" + next + R"(';
+})();
+</script>)";
+}
+
+TEST_F(CommandBridge, UnusualCommandTextsAreJudgedWholeOrRefusedWithTheirOwnError) {
+    write(portal_root_ / "portal" / "index.html", page(unusual_probe("portal", remote_origin() + "/remote.html")));
+    write(remote_root_ / "remote.html", page(unusual_probe("remote", "")));
+    start();
+    if (HasFatalFailure()) return;
+    std::vector<std::string> portal_answers = answers_of(wait_for_report(*portal_, "portal"));
+    std::vector<std::string> remote_answers = answers_of(wait_for_report(*remote_, "remote"));
+    ASSERT_EQ(portal_answers.size(), kUnusualCases.size());
+    ASSERT_EQ(remote_answers.size(), kUnusualCases.size());
+    for (std::size_t i = 0; i < kUnusualCases.size(); ++i) {
+        const UnusualCase& c = kUnusualCases[i];
+        EXPECT_EQ(portal_answers[i], c.local) << c.command << " with " << c.payload;
+        EXPECT_EQ(remote_answers[i], c.remote.empty() ? c.local : c.remote) << c.command << " with " << c.payload;
+    }
+    close_and_expect_success();
+}
+
+// The host's resident memory, in KiB.
+long resident_kib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// A command and a payload of 50 million characters each get their refusals,
+// and the host's memory stays where it was: neither reaches the host. The
+// same requests at a small size are sent first, so that what the first
+// request of each kind costs once is not counted.
+TEST_F(CommandBridge, OversizedRequestsAreRefusedWithoutCostingTheHost) {
+    write(portal_root_ / "portal" / "index.html", page(R"(<p style="height:100vh">portal</p>
+<script>
+  let round = 0;
+  async function attempt(command, payload) {
+    try { return 'ok:' + JSON.stringify(await window.__VANDRI_INTERNALS__.invoke(command, payload)); }
+    catch (error) { return 'err:' + error; }
+  }
+  addEventListener('mousedown', async function () {
+    const size = ++round === 1 ? 2000000 : 50000000;
+    const command = await attempt('plugin:window|' + '\u0001'.repeat(size));
+    const payload = await attempt('greet', 'x'.repeat(size));
+    fetch('/report?' + new URLSearchParams({event: 'round' + round, command: command, payload: payload}));
+  });
+  addEventListener('load', () => fetch('/report?event=ready'));
+</script>)"));
+    start();
+    if (HasFatalFailure()) return;
+    wait_for_report(*portal_, "ready");
+    for (const char* round : {"round1", "round2"}) {
+        long before = resident_kib(program_->pid());
+        desktop_->click(window_, 300, 300, 1);
+        std::string answers = wait_for_report(*portal_, round, 120s);
+        EXPECT_EQ(report_value(answers, "command"), kTooLong) << round;
+        EXPECT_EQ(report_value(answers, "payload"), kTooLarge) << round;
+        long after = resident_kib(program_->pid());
+        ASSERT_GT(before, 0);
+        if (std::string(round) == "round2") {
+            EXPECT_LT(after - before, 8 * 1024) << "KiB before " << before << ", after " << after;
+        }
+    }
     close_and_expect_success();
 }
 
