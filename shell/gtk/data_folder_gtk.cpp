@@ -4,7 +4,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <ctime>
 #include <set>
@@ -22,8 +21,18 @@ namespace {
 
 constexpr const char* kLockFile = "instance.lock";
 
-// The stores the web view keeps as SQLite databases in the folder itself.
-constexpr std::array<std::string_view, 1> kStores{"cookies.sqlite"};
+// The web view's SQLite stores: the cookies, and the local storage of each
+// origin (which the engine would replace silently).
+std::vector<std::string> stores_in(const std::filesystem::path& folder) {
+    std::vector<std::string> stores{"cookies.sqlite"};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "localstorage", error)) {
+        if (entry.path().extension() == ".localstorage") {
+            stores.push_back((std::filesystem::path("localstorage") / entry.path().filename()).string());
+        }
+    }
+    return stores;
+}
 
 ShellError cannot_write(const std::filesystem::path& folder, int error) {
     return ShellError{ShellErrorKind::DataFolder,
@@ -80,7 +89,9 @@ std::optional<ShellError> claim_data_folder(const std::filesystem::path& folder)
     if (auto error = lock(folder)) return error;
     claimed.insert(folder);
     if (auto error = check_data_folder_writable(folder)) return error;
-    auto moved = set_aside_damaged_stores(folder, kStores, utc_stamp());
+    std::vector<std::string> stores = stores_in(folder);
+    std::vector<std::string_view> names(stores.begin(), stores.end());
+    auto moved = set_aside_damaged_stores(folder, names, utc_stamp());
     if (auto* error = std::get_if<ShellError>(&moved)) return std::move(*error);
     for (const SetAside& store : std::get<std::vector<SetAside>>(moved)) {
         runtime::write_error_line(store.from.string() + " is not a database; moved it aside to " +

@@ -104,31 +104,39 @@ TEST_F(DataStore, ASecondStartOnTheSameFolderEndsWith101AndLeavesTheFirstsStorag
     EXPECT_EQ(report_value(*load, "cookie"), "kept=yes");
 }
 
-// A cookie store that is not a database is kept aside; the new one keeps the
-// next run's cookie.
-TEST_F(DataStore, ACookieStoreThatIsNotADatabaseIsMovedAsideAndANewOneKeepsCookies) {
-    std::filesystem::create_directories(data_folder());
-    std::ofstream(data_folder() / "cookies.sqlite") << "these bytes are not a database, they only sit where one was";
+// A store that is not a database (the cookies, the portal's storage) is
+// kept aside; the new one keeps what the next run stores.
+TEST_F(DataStore, AStoreThatIsNotADatabaseIsMovedAsideAndANewOneKeepsItsData) {
+    const std::string storage = "localstorage/https_127.0.0.1_" + std::to_string(TEST_PORTAL_PORT) + ".localstorage";
+    for (const std::string& store : {std::string("cookies.sqlite"), storage}) {
+        SCOPED_TRACE(store);
+        std::filesystem::remove_all(data_folder());
+        std::filesystem::create_directories((data_folder() / store).parent_path());
+        const std::string garbage = "these bytes are not a database, they only sit where one was";
+        std::ofstream(data_folder() / store) << garbage;
 
-    auto load = run_once();
-    ASSERT_TRUE(load);
-    std::smatch moved;
-    ASSERT_TRUE(std::regex_search(last_errors_, moved,
-                                  std::regex(escaped((data_folder() / "cookies.sqlite").string()) +
-                                             " is not a database; moved it aside to ([^,\\s]+), the web view starts a "
-                                             "new one\n")))
-        << last_errors_;
-    std::filesystem::path aside = moved[1].str();
-    EXPECT_EQ(aside.parent_path(), data_folder());
-    EXPECT_TRUE(aside.filename().string().starts_with("cookies.sqlite.damaged-")) << aside;
-    EXPECT_EQ(content_of(aside), "these bytes are not a database, they only sit where one was") << last_errors_;
+        auto load = run_once();
+        ASSERT_TRUE(load);
+        std::smatch moved;
+        ASSERT_TRUE(std::regex_search(last_errors_, moved,
+                                      std::regex(escaped((data_folder() / store).string()) +
+                                                 " is not a database; moved it aside to ([^,\\s]+), the web view "
+                                                 "starts a new one\n")))
+            << last_errors_;
+        std::filesystem::path aside = moved[1].str();
+        EXPECT_EQ(aside.parent_path(), (data_folder() / store).parent_path());
+        EXPECT_TRUE(aside.filename().string().starts_with(std::filesystem::path(store).filename().string() +
+                                                          ".damaged-"))
+            << aside;
+        EXPECT_EQ(content_of(aside), garbage) << last_errors_;
 
-    load = run_once();
-    ASSERT_TRUE(load);
-    EXPECT_EQ(report_value(*load, "cookie"), "kept=yes");
-    EXPECT_EQ(report_value(*load, "keys"), "60");
-    EXPECT_EQ(last_errors_.find("not a database"), std::string::npos) << last_errors_;
-    EXPECT_TRUE(std::filesystem::exists(aside));
+        load = run_once();
+        ASSERT_TRUE(load);
+        EXPECT_EQ(report_value(*load, "cookie"), "kept=yes");
+        EXPECT_EQ(report_value(*load, "keys"), "60");
+        EXPECT_EQ(last_errors_.find("not a database"), std::string::npos) << last_errors_;
+        EXPECT_TRUE(std::filesystem::exists(aside));
+    }
 }
 
 // A folder nobody may write to, root included: immutable for root, without

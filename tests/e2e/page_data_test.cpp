@@ -100,6 +100,27 @@ TEST_F(PageData, APageThatHangsWhileLeavingEndsWithZeroWithinTheBound) {
     }
 }
 
+// A page the user has used may ask to stay when its window closes; the
+// close stands, at once and not by the bound.
+TEST_F(PageData, APageThatAsksToStayIsLeftAtOnce) {
+    serve(R"(<!doctype html><meta charset="utf-8"><title>Stay</title><script>
+  addEventListener('beforeunload', (e) => { e.preventDefault(); e.returnValue = 'stay'; });
+  addEventListener('click', () => fetch('/report?event=clicked', {cache: 'no-store'}));
+  fetch('/report?event=ready', {cache: 'no-store'});
+</script><p style="height: 100vh">Stay</p>)");
+    std::size_t seen = requests_so_far();
+    auto program = start_host();
+    ASSERT_TRUE(wait_for_report("ready", seen)) << program->error_text();
+    auto window = desktop_->wait_for_window(program->pid(), 30s);
+    ASSERT_TRUE(window);
+    desktop_->click(*window, 100, 100, 1);
+    ASSERT_TRUE(wait_for_report("clicked", seen)) << "the page saw no click";
+    auto result = close(*program);
+    ASSERT_TRUE(result) << "the process did not end after the close request";
+    EXPECT_EQ(result->exit_status, 0) << result->err;
+    EXPECT_EQ(result->err.find("did not close within"), std::string::npos) << result->err;
+}
+
 constexpr const char* kReportingPage = R"(<!doctype html><meta charset="utf-8"><title>Portal</title>
 <script>fetch('/report?event=load', {cache: 'no-store'});</script>)";
 
