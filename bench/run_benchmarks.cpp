@@ -595,21 +595,32 @@ int main(int argc, char** argv) try {
         std::printf("\n");
     }
 
-    // The start-up targets.
+    // The start-up targets, median against median and, steadier on a busy
+    // machine, as the median of the turns' own ratios (the hosts of a turn
+    // start one right after the other).
     std::optional<std::size_t> window_only = index_of("bare window"), web_host = index_of("bare"),
                                before = index_of("before");
-    auto target = [](const char* label, double value, double most, const char* unit) {
-        std::printf("  %-56s %7.2f%s  (at most %.2f%s) %s\n", label, value, unit, most, unit,
-                    std::isnan(value) ? "-" : value <= most ? "met" : "MISSED");
+    auto by_turn = [&](const Pick& ours, std::optional<std::size_t> other, const Pick& theirs, bool difference) {
+        std::vector<double> values;
+        for (std::size_t i = 0; other && i < runs[0].size() && i < runs[*other].size(); ++i) {
+            double a = ours(runs[0][i]), b = theirs(runs[*other][i]);
+            values.push_back(difference ? a - b : a / b);
+        }
+        return spread_of(values).median;
     };
-    std::printf("\n%-34s\n", "targets");
-    target("window mapped / bare window's mapped", median(0, mapped) / median(window_only, mapped), 1.3, "");
-    target("first frame drawn / bare window's mapped", median(0, frame) / median(window_only, mapped), 1.5, "");
-    target("page load event / bare host's", median(0, load) / median(web_host, load), 1.0, "");
-    if (before) {
-        target("resident set after load, all processes, - before's (MiB)", median(0, all_mib) - median(before, all_mib),
-               2.0, "");
-    }
+    auto target = [&](const char* label, const Pick& ours, std::optional<std::size_t> other, const Pick& theirs,
+                      double most, bool difference = false) {
+        double of_medians = difference ? median(0, ours) - median(other, theirs) : median(0, ours) / median(other, theirs);
+        double turns = by_turn(ours, other, theirs, difference);
+        auto verdict = [most](double value) { return std::isnan(value) ? "-" : value <= most ? "met" : "MISSED"; };
+        std::printf("  %-52s <= %-5.2f %7.2f %-6s  %7.2f %-6s\n", label, most, of_medians, verdict(of_medians), turns,
+                    verdict(turns));
+    };
+    std::printf("\n  %-52s %-8s %-14s  %s\n", "targets", "", "of medians", "by turn");
+    target("window mapped / bare window's mapped", mapped, window_only, mapped, 1.3);
+    target("first frame drawn / bare window's mapped", frame, window_only, mapped, 1.5);
+    target("page load event / bare host's", load, web_host, load, 1.0);
+    if (before) target("resident set after load, all processes - before's (MiB)", all_mib, before, all_mib, 2.0, true);
 
     std::printf("\n%-34s %.2f %s per build, %.0f allocations per build\n", "build_app_context", context.time,
                 context.unit.c_str(), context.allocations);

@@ -3,7 +3,8 @@
 # as a project of their own with the build machine's compiler. Either way
 # VANDRI_TOOL_<name> is the command to run and VANDRI_TOOL_DEPENDS_<name>
 # what a custom command that runs it depends on.
-set(vandri_build_tools make_icon_png make_icon_ico embed_icon_pixels make_group_icon make_version_block)
+set(vandri_build_tools make_icon_png make_icon_ico embed_icon_pixels make_group_icon make_version_block
+  make_idna_tables)
 
 if(NOT CMAKE_CROSSCOMPILING)
   add_subdirectory(cmake/build_tools)

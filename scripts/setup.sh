@@ -9,7 +9,10 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libbrotli-dev zlib1g-dev libpng-dev
-  libboost-url1.81-dev
+  unicode-data unicode-idna
+  libicu-dev
+  # the web-address fuzzer
+  clang-14 libclang-rt-14-dev
   # Windows cross build and its tests
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 python3 python3-pefile

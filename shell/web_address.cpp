@@ -1,217 +1,411 @@
 #include "shell/web_address.h"
 
-#include <algorithm>
-#include <array>
-#include <charconv>
-#include <limits>
+#include <string>
+#include <vector>
 
-#include <boost/url/parse.hpp>  // compiled once, in boost_url.cpp
-#include <boost/url/url_view.hpp>
+#include "shell/host_parser.h"
+#include "shell/utf8.h"
 
 namespace shell {
 namespace {
 
-constexpr bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr char to_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char32_t kEnd = 0xFFFFFFFF;
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), to_lower);
-    return out;
+constexpr bool is_ascii_alpha(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+constexpr char32_t to_lower(char32_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// The percent-encode sets, each the one before it with more code points.
+bool in_fragment_set(char32_t c) {
+    return in_c0_control_set(c) || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
+}
+bool in_query_set(char32_t c) {
+    return in_c0_control_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
+}
+bool in_special_query_set(char32_t c) { return in_query_set(c) || c == '\''; }
+bool in_path_set(char32_t c) { return in_query_set(c) || c == '?' || c == '^' || c == '`' || c == '{' || c == '}'; }
+bool in_userinfo_set(char32_t c) {
+    return in_path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || (c >= '[' && c <= '^') ||
+           c == '|';
 }
 
-// Characters no host may hold, and those only an opaque host (of a scheme
-// that is not special) may hold.
-bool is_forbidden_host_character(unsigned char c) {
-    constexpr std::string_view kForbidden = std::string_view("\0\t\n\r #/:<>?@[\\]^|", 18);
-    return kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
-}
-bool is_forbidden_domain_character(unsigned char c) {
-    return is_forbidden_host_character(c) || c <= 0x1F || c == '%' || c == 0x7F;
-}
-
-// The text as the URL Standard reads it: blanks and control characters
-// around it dropped, tabs and line breaks inside it removed.
-std::string prepared(std::string_view text) {
-    auto is_c0_or_space = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
-    while (!text.empty() && is_c0_or_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_c0_or_space(text.back())) text.remove_suffix(1);
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != '\t' && c != '\n' && c != '\r') out += c;
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (to_lower(static_cast<unsigned char>(a[i])) != to_lower(static_cast<unsigned char>(b[i]))) return false;
     }
-    return out;
+    return true;
 }
 
-// The length of a leading scheme followed by ":", or nothing.
-std::optional<std::size_t> scheme_length(std::string_view text) {
-    if (text.empty() || !is_ascii_alpha(text[0])) return std::nullopt;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == ':') return i;
-        if (!is_ascii_alpha(c) && !is_ascii_digit(c) && c != '+' && c != '-' && c != '.') return std::nullopt;
-    }
-    return std::nullopt;
+bool is_single_dot_segment(std::string_view s) { return s == "." || equals_ignoring_case(s, "%2e"); }
+bool is_double_dot_segment(std::string_view s) {
+    return s == ".." || equals_ignoring_case(s, ".%2e") || equals_ignoring_case(s, "%2e.") ||
+           equals_ignoring_case(s, "%2e%2e");
 }
 
-// A special scheme other than file takes any run of slashes or backslashes
-// after its ":" as the "//" before the authority, and a backslash up to the
-// query as a slash.
-std::string with_special_slashes(std::string text) {
-    std::optional<std::size_t> scheme_end = scheme_length(text);
-    if (!scheme_end) return text;
-    std::string scheme = lower(std::string_view(text).substr(0, *scheme_end));
-    if (!is_special_scheme(scheme) || scheme == "file") return text;
-    std::size_t rest = *scheme_end + 1;
-    std::size_t authority = text.find_first_not_of("/\\", rest);
-    if (authority == std::string::npos) authority = text.size();
-    std::string out = text.substr(0, rest) + "//" + text.substr(authority);
-    std::size_t end = out.find_first_of("?#");
-    if (end == std::string::npos) end = out.size();
-    std::replace(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(end), '\\', '/');
-    return out;
+// "c:" or "c|"; normalised, only "c:".
+bool is_windows_drive_letter(std::string_view s) {
+    return s.size() == 2 && is_ascii_alpha(static_cast<unsigned char>(s[0])) && (s[1] == ':' || s[1] == '|');
 }
+bool is_normalized_windows_drive_letter(std::string_view s) { return is_windows_drive_letter(s) && s[1] == ':'; }
 
-// Says why a text the grammar rejected is not an address, as far as the
-// parts that make up an origin tell.
-WebAddressErrorKind classify_rejected(std::string_view text) {
-    std::optional<std::size_t> scheme_end = scheme_length(text);
-    if (!scheme_end) return WebAddressErrorKind::RelativeUrlWithoutBase;
-    bool special = is_special_scheme(lower(text.substr(0, *scheme_end)));
-    std::string_view rest = text.substr(*scheme_end + 1);
-    if (!rest.starts_with("//")) return WebAddressErrorKind::InvalidSyntax;
-    std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
-    if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-    if (authority.starts_with('[')) return WebAddressErrorKind::InvalidIpv6Address;
-    std::size_t colon = authority.find(':');
-    std::string_view host = authority.substr(0, colon);
-    for (unsigned char c : host) {
-        if (special ? is_forbidden_domain_character(c) : is_forbidden_host_character(c)) {
-            return WebAddressErrorKind::InvalidDomainCharacter;
-        }
-    }
-    if (colon != std::string_view::npos) {
-        std::string_view port = authority.substr(colon + 1);
-        if (!std::all_of(port.begin(), port.end(), is_ascii_digit)) return WebAddressErrorKind::InvalidPort;
-    }
-    return WebAddressErrorKind::InvalidSyntax;
-}
-
-std::optional<int> hex_value(char c) {
-    if (is_ascii_digit(c)) return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return std::nullopt;
-}
-
-std::string percent_decoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            auto high = hex_value(text[i + 1]);
-            auto low = hex_value(text[i + 2]);
-            if (high && low) {
-                out += static_cast<char>(*high * 16 + *low);
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-// One part of an IPv4 address in the URL Standard's forms: decimal, octal
-// with a leading "0", hexadecimal with "0x". Nothing for another text.
-std::optional<std::uint64_t> ipv4_number(std::string_view part) {
-    if (part.empty()) return std::nullopt;
-    int base = 10;
-    if (part.size() >= 2 && part[0] == '0' && (part[1] == 'x' || part[1] == 'X')) {
-        part.remove_prefix(2);
-        base = 16;
-    } else if (part.size() >= 2 && part[0] == '0') {
-        part.remove_prefix(1);
-        base = 8;
-    }
-    if (part.empty()) return 0;
-    std::uint64_t value = 0;
-    auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value, base);
-    if (end != part.data() + part.size()) return std::nullopt;
-    if (error == std::errc::result_out_of_range) return std::numeric_limits<std::uint64_t>::max();
-    if (error != std::errc()) return std::nullopt;
-    return value;
-}
-
-std::vector<std::string_view> split_dots(std::string_view host) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t dot = host.find('.', start);
-        parts.push_back(host.substr(start, dot - start));
-        if (dot == std::string_view::npos) break;
-        start = dot + 1;
-    }
-    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
-    return parts;
-}
-
-// A domain whose last label is a number is read as an IPv4 address.
-bool ends_in_number(std::string_view host) {
-    std::string_view last = split_dots(host).back();
-    if (!last.empty() && std::all_of(last.begin(), last.end(), is_ascii_digit)) return true;
-    return ipv4_number(last).has_value();
-}
-
-std::optional<std::string> ipv4_serialised(std::string_view host) {
-    std::vector<std::string_view> parts = split_dots(host);
-    if (parts.size() > 4) return std::nullopt;
-    std::array<std::uint64_t, 4> numbers{};
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (parts[i].empty()) return std::nullopt;
-        std::optional<std::uint64_t> n = ipv4_number(parts[i]);
-        if (!n) return std::nullopt;
-        if (i + 1 < parts.size() && *n > 255) return std::nullopt;
-        numbers[i] = *n;
-    }
-    std::size_t last = parts.size() - 1;
-    std::uint64_t limit = std::uint64_t{1} << (8 * (5 - parts.size()));
-    if (numbers[last] >= limit) return std::nullopt;
-    std::uint64_t address = numbers[last];
-    for (std::size_t i = 0; i < last; ++i) address += numbers[i] << (8 * (3 - i));
-    std::string out;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        if (!out.empty()) out += '.';
-        out += std::to_string((address >> shift) & 0xFF);
-    }
-    return out;
-}
-
-// The host of a special scheme as it is serialised, or why it is not one.
-std::variant<std::string, WebAddressErrorKind> special_host(const boost::urls::url_view& url) {
-    switch (url.host_type()) {
-        case boost::urls::host_type::ipv4: return std::string(url.encoded_host());
-        case boost::urls::host_type::ipv6: return "[" + url.host_ipv6_address().to_string() + "]";
-        case boost::urls::host_type::ipvfuture: return WebAddressErrorKind::InvalidIpv6Address;
-        default: break;
-    }
-    std::string host = percent_decoded(url.encoded_host());
-    if (host.empty()) return WebAddressErrorKind::EmptyHost;
-    for (unsigned char c : host) {
-        if (is_forbidden_domain_character(c) || c >= 0x80) return WebAddressErrorKind::InvalidDomainCharacter;
-    }
-    host = lower(host);
-    if (ends_in_number(host)) {
-        std::optional<std::string> address = ipv4_serialised(host);
-        if (!address) return WebAddressErrorKind::InvalidIpv4Address;
-        return *address;
-    }
-    return host;
-}
+bool is_c0_control_or_space(char32_t c) { return c <= 0x20; }
 
 }  // namespace
+
+// The basic URL parser's state machine, for an absolute address.
+class WebAddressParser {
+public:
+    explicit WebAddressParser(std::string_view text) {
+        std::u32string all = utf8_decode(text);
+        std::size_t begin = 0, end = all.size();
+        while (begin < end && is_c0_control_or_space(all[begin])) ++begin;
+        while (end > begin && is_c0_control_or_space(all[end - 1])) --end;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (all[i] != '\t' && all[i] != '\n' && all[i] != '\r') input_ += all[i];
+        }
+    }
+
+    WebAddressResult run();
+
+private:
+    enum class State {
+        SchemeStart,
+        Scheme,
+        SpecialAuthoritySlashes,
+        SpecialAuthorityIgnoreSlashes,
+        PathOrAuthority,
+        Authority,
+        Host,
+        Port,
+        File,
+        FileSlash,
+        FileHost,
+        PathStart,
+        Path,
+        OpaquePath,
+        Query,
+        Fragment,
+    };
+
+    char32_t at(std::size_t i) const { return i < input_.size() ? input_[i] : kEnd; }
+    bool remaining_starts_with(char32_t c) const { return at(pointer_ + 1) == c; }
+    bool special() const { return is_special_scheme(scheme_); }
+    bool is_slash(char32_t c) const { return c == '/' || (special() && c == '\\'); }
+    std::string_view buffer_utf8() {
+        buffer_text_ = utf8_encode(buffer_);
+        return buffer_text_;
+    }
+    void shorten_path() {
+        if (scheme_ == "file" && path_.size() == 1 && is_normalized_windows_drive_letter(path_[0])) return;
+        if (!path_.empty()) path_.pop_back();
+    }
+    // "?" starts the query, "#" the fragment.
+    bool starts_query_or_fragment(char32_t c, State& state) {
+        if (c == '?') {
+            query_ = "";
+            state = State::Query;
+        } else if (c == '#') {
+            fragment_ = "";
+            state = State::Fragment;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // The buffer parsed as the host; the reason when it is none.
+    std::optional<WebAddressError> take_host(bool special_host) {
+        auto host = parse_host(buffer_, special_host);
+        if (auto* kind = std::get_if<WebAddressErrorKind>(&host)) return WebAddressError{*kind};
+        host_ = std::get<std::string>(std::move(host));
+        buffer_.clear();
+        return std::nullopt;
+    }
+    WebAddress serialise() const;
+
+    std::u32string input_;
+    std::size_t pointer_ = 0;
+    std::u32string buffer_;
+    std::string buffer_text_;
+    bool at_sign_seen_ = false, inside_brackets_ = false, password_token_seen_ = false;
+
+    std::string scheme_, username_, password_;
+    std::optional<std::string> host_;
+    std::optional<std::uint16_t> port_;
+    bool opaque_path_ = false;
+    std::string opaque_path_text_;
+    std::vector<std::string> path_;
+    std::string path_segment_;
+    std::optional<std::string> query_, fragment_;
+};
+
+WebAddressResult WebAddressParser::run() {
+    State state = State::SchemeStart;
+    for (;; ++pointer_) {
+        char32_t c = at(pointer_);
+        switch (state) {
+            case State::SchemeStart:
+                if (!is_ascii_alpha(c)) return WebAddressError{WebAddressErrorKind::RelativeUrlWithoutBase};
+                scheme_ += static_cast<char>(to_lower(c));
+                state = State::Scheme;
+                break;
+
+            case State::Scheme:
+                if (is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.') {
+                    scheme_ += static_cast<char>(to_lower(c));
+                } else if (c == ':') {
+                    if (scheme_ == "file") {
+                        state = State::File;
+                    } else if (special()) {
+                        state = State::SpecialAuthoritySlashes;
+                    } else if (remaining_starts_with('/')) {
+                        state = State::PathOrAuthority;
+                        ++pointer_;
+                    } else {
+                        opaque_path_ = true;
+                        state = State::OpaquePath;
+                    }
+                } else {
+                    // No scheme; without a base address nothing can follow.
+                    return WebAddressError{WebAddressErrorKind::RelativeUrlWithoutBase};
+                }
+                break;
+
+            case State::SpecialAuthoritySlashes:
+                state = State::SpecialAuthorityIgnoreSlashes;
+                if (c == '/' && remaining_starts_with('/')) {
+                    ++pointer_;
+                } else {
+                    --pointer_;
+                }
+                break;
+
+            case State::SpecialAuthorityIgnoreSlashes:
+                if (c != '/' && c != '\\') {
+                    state = State::Authority;
+                    --pointer_;
+                }
+                break;
+
+            case State::PathOrAuthority:
+                if (c == '/') {
+                    state = State::Authority;
+                } else {
+                    state = State::Path;
+                    --pointer_;
+                }
+                break;
+
+            case State::Authority:
+                if (c == '@') {
+                    if (at_sign_seen_) buffer_.insert(0, U"%40");
+                    at_sign_seen_ = true;
+                    for (char32_t b : buffer_) {
+                        if (b == ':' && !password_token_seen_) {
+                            password_token_seen_ = true;
+                            continue;
+                        }
+                        append_percent_encoded(password_token_seen_ ? password_ : username_, b, in_userinfo_set);
+                    }
+                    buffer_.clear();
+                } else if (c == kEnd || c == '?' || c == '#' || is_slash(c)) {
+                    if (at_sign_seen_ && buffer_.empty()) return WebAddressError{WebAddressErrorKind::EmptyHost};
+                    pointer_ -= buffer_.size() + 1;
+                    buffer_.clear();
+                    state = State::Host;
+                } else {
+                    buffer_ += c;
+                }
+                break;
+
+            case State::Host:
+                if (c == ':' && !inside_brackets_) {
+                    if (buffer_.empty()) return WebAddressError{WebAddressErrorKind::EmptyHost};
+                    if (auto failure = take_host(special())) return *failure;
+                    state = State::Port;
+                } else if (c == kEnd || c == '?' || c == '#' || is_slash(c)) {
+                    --pointer_;
+                    if (special() && buffer_.empty()) return WebAddressError{WebAddressErrorKind::EmptyHost};
+                    if (auto failure = take_host(special())) return *failure;
+                    state = State::PathStart;
+                } else {
+                    if (c == '[') inside_brackets_ = true;
+                    if (c == ']') inside_brackets_ = false;
+                    buffer_ += c;
+                }
+                break;
+
+            case State::Port:
+                if (is_ascii_digit(c)) {
+                    buffer_ += c;
+                } else if (c == kEnd || c == '?' || c == '#' || is_slash(c)) {
+                    if (!buffer_.empty()) {
+                        std::uint32_t port = 0;
+                        for (char32_t d : buffer_) {
+                            port = port * 10 + (d - '0');
+                            if (port > 65535) return WebAddressError{WebAddressErrorKind::InvalidPort};
+                        }
+                        if (port != default_port(scheme_)) port_ = static_cast<std::uint16_t>(port);
+                        buffer_.clear();
+                    }
+                    state = State::PathStart;
+                    --pointer_;
+                } else {
+                    return WebAddressError{WebAddressErrorKind::InvalidPort};
+                }
+                break;
+
+            case State::File:
+            case State::FileSlash:
+                // "file:" then up to two slashes, of either kind, before a host.
+                if (state == State::File) host_ = "";
+                if (c == '/' || c == '\\') {
+                    state = state == State::File ? State::FileSlash : State::FileHost;
+                } else {
+                    state = State::Path;
+                    --pointer_;
+                }
+                break;
+
+            case State::FileHost:
+                if (c == kEnd || c == '/' || c == '\\' || c == '?' || c == '#') {
+                    --pointer_;
+                    if (is_windows_drive_letter(buffer_utf8())) {
+                        // "file://c:/": the drive letter starts the path; the
+                        // buffer goes on into it.
+                        state = State::Path;
+                    } else if (buffer_.empty()) {
+                        host_ = "";
+                        state = State::PathStart;
+                    } else {
+                        if (auto failure = take_host(true)) return *failure;
+                        if (host_ == "localhost") host_ = "";
+                        state = State::PathStart;
+                    }
+                } else {
+                    buffer_ += c;
+                }
+                break;
+
+            case State::PathStart:
+                if (special()) {
+                    state = State::Path;
+                    if (c != '/' && c != '\\') --pointer_;
+                } else if (!starts_query_or_fragment(c, state) && c != kEnd) {
+                    state = State::Path;
+                    if (c != '/') --pointer_;
+                }
+                break;
+
+            case State::Path:
+                if (c == kEnd || is_slash(c) || c == '?' || c == '#') {
+                    // A buffer carried over from the file host state is
+                    // still in code points.
+                    if (!buffer_.empty()) {
+                        path_segment_ = utf8_encode(buffer_) + path_segment_;
+                        buffer_.clear();
+                    }
+                    if (is_double_dot_segment(path_segment_)) {
+                        shorten_path();
+                        if (!is_slash(c)) path_.emplace_back();
+                    } else if (is_single_dot_segment(path_segment_)) {
+                        if (!is_slash(c)) path_.emplace_back();
+                    } else {
+                        if (scheme_ == "file" && path_.empty() && is_windows_drive_letter(path_segment_)) {
+                            path_segment_[1] = ':';
+                        }
+                        path_.push_back(path_segment_);
+                    }
+                    path_segment_.clear();
+                    starts_query_or_fragment(c, state);
+                } else {
+                    append_percent_encoded(path_segment_, c, in_path_set);
+                }
+                break;
+
+            case State::OpaquePath:
+                if (starts_query_or_fragment(c, state)) break;
+                if (c == ' ') {
+                    // A space before a query or fragment is encoded, so that
+                    // the path does not end in a space when they go.
+                    char32_t next = at(pointer_ + 1);
+                    opaque_path_text_ += (next == '?' || next == '#') ? "%20" : " ";
+                } else if (c != kEnd) {
+                    append_percent_encoded(opaque_path_text_, c, in_c0_control_set);
+                }
+                break;
+
+            case State::Query:
+                if (c == '#') {
+                    fragment_ = "";
+                    state = State::Fragment;
+                } else if (c != kEnd) {
+                    append_percent_encoded(*query_, c, special() ? in_special_query_set : in_query_set);
+                }
+                break;
+
+            case State::Fragment:
+                if (c != kEnd) append_percent_encoded(*fragment_, c, in_fragment_set);
+                break;
+        }
+        if (c == kEnd && pointer_ >= input_.size()) break;
+    }
+    return serialise();
+}
+
+WebAddress WebAddressParser::serialise() const {
+    WebAddress address;
+    std::string& out = address.text_;
+    auto here = [&] { return static_cast<std::uint32_t>(out.size()); };
+    out = scheme_;
+    address.scheme_end_ = here();
+    out += ':';
+    address.has_authority_ = host_.has_value();
+    if (host_) {
+        out += "//";
+        out += username_;
+        address.username_end_ = here();
+        if (!password_.empty()) {
+            out += ':';
+            out += password_;
+        }
+        if (!username_.empty() || !password_.empty()) out += '@';
+        address.host_start_ = here();
+        out += *host_;
+        address.host_end_ = here();
+        if (port_) {
+            out += ':';
+            out += std::to_string(*port_);
+        }
+        address.port_ = port_;
+    } else {
+        address.username_end_ = address.host_start_ = address.host_end_ = here();
+    }
+    if (opaque_path_) {
+        address.path_start_ = here();
+        out += opaque_path_text_;
+    } else {
+        // Without a host, a path that starts with an empty segment would
+        // read as "//" and a host.
+        if (!host_ && path_.size() > 1 && path_[0].empty()) out += "/.";
+        address.path_start_ = here();
+        for (const std::string& segment : path_) {
+            out += '/';
+            out += segment;
+        }
+    }
+    if (query_) {
+        address.query_start_ = here();
+        out += '?';
+        out += *query_;
+    }
+    if (fragment_) {
+        address.fragment_start_ = here();
+        out += '#';
+        out += *fragment_;
+    }
+    return address;
+}
 
 std::string WebAddressError::debug() const {
     switch (kind) {
@@ -221,9 +415,9 @@ std::string WebAddressError::debug() const {
         case WebAddressErrorKind::InvalidPort: return "InvalidPort";
         case WebAddressErrorKind::InvalidIpv4Address: return "InvalidIpv4Address";
         case WebAddressErrorKind::InvalidIpv6Address: return "InvalidIpv6Address";
-        case WebAddressErrorKind::InvalidSyntax: return "InvalidSyntax";
+        case WebAddressErrorKind::IdnaError: return "IdnaError";
     }
-    return "InvalidSyntax";
+    return "IdnaError";
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
@@ -237,89 +431,7 @@ bool is_special_scheme(std::string_view scheme) {
     return default_port(scheme).has_value() || scheme == "file";
 }
 
-WebAddressResult WebAddress::parse(std::string_view input) {
-    std::string text = with_special_slashes(prepared(input));
-    auto parsed = boost::urls::parse_uri(text);
-    if (!parsed) return WebAddressError{classify_rejected(text)};
-    const boost::urls::url_view& url = *parsed;
-    // After an authority the path is empty or begins with "/". Boost.URL lets
-    // "host:44x/" through as port "44" and path "x/".
-    if (url.has_authority() && !url.encoded_path().empty() && !url.encoded_path().starts_with('/')) {
-        return WebAddressError{classify_rejected(text)};
-    }
-
-    std::string scheme = lower(url.scheme());
-    bool special = is_special_scheme(scheme);
-
-    std::string host;
-    if (special && scheme != "file") {
-        if (!url.has_authority()) return WebAddressError{WebAddressErrorKind::EmptyHost};
-        auto settled = special_host(url);
-        if (auto* kind = std::get_if<WebAddressErrorKind>(&settled)) return WebAddressError{*kind};
-        host = std::get<std::string>(std::move(settled));
-    } else if (scheme == "file") {
-        host = lower(percent_decoded(url.encoded_host()));
-        if (host == "localhost") host.clear();
-    } else {
-        host = std::string(url.encoded_host());
-    }
-
-    std::optional<std::uint16_t> port;
-    if (url.has_port() && !url.port().empty()) {
-        std::string_view digits = url.port();
-        std::uint32_t value = 0;
-        for (char c : digits) {
-            value = value * 10 + static_cast<std::uint32_t>(c - '0');
-            if (value > 65535) return WebAddressError{WebAddressErrorKind::InvalidPort};
-        }
-        if (value != default_port(scheme)) port = static_cast<std::uint16_t>(value);
-    }
-
-    WebAddress address;
-    std::string& out = address.text_;
-    out = scheme;
-    address.scheme_end_ = static_cast<std::uint32_t>(out.size());
-    out += ':';
-    address.has_authority_ = url.has_authority() || scheme == "file";
-    if (address.has_authority_) {
-        out += "//";
-        std::string_view user = url.has_userinfo() ? std::string_view(url.encoded_user()) : std::string_view();
-        std::string_view password =
-            url.has_password() ? std::string_view(url.encoded_password()) : std::string_view();
-        std::size_t user_start = out.size();
-        out += user;
-        address.username_end_ = static_cast<std::uint32_t>(out.size());
-        if (!password.empty()) {
-            out += ':';
-            out += password;
-        }
-        if (out.size() > user_start) out += '@';
-        address.host_start_ = static_cast<std::uint32_t>(out.size());
-        out += host;
-        address.host_end_ = static_cast<std::uint32_t>(out.size());
-        if (port) {
-            out += ':';
-            out += std::to_string(*port);
-        }
-        address.port_ = port;
-    } else {
-        address.username_end_ = address.host_start_ = address.host_end_ = static_cast<std::uint32_t>(out.size());
-    }
-    address.path_start_ = static_cast<std::uint32_t>(out.size());
-    std::string_view path = url.encoded_path();
-    out += (special && path.empty()) ? std::string_view("/") : path;
-    if (url.has_query()) {
-        address.query_start_ = static_cast<std::uint32_t>(out.size());
-        out += '?';
-        out += url.encoded_query();
-    }
-    if (url.has_fragment()) {
-        address.fragment_start_ = static_cast<std::uint32_t>(out.size());
-        out += '#';
-        out += url.encoded_fragment();
-    }
-    return address;
-}
+WebAddressResult WebAddress::parse(std::string_view text) { return WebAddressParser(text).run(); }
 
 std::string_view WebAddress::username() const {
     if (!has_authority_) return {};

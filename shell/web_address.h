@@ -1,16 +1,12 @@
 // A web address held parsed: the text as the parser serialised it, and the
 // positions of its parts within that text.
 //
-// The grammar is Boost.URL's (RFC 3986). On top of it the rules of the URL
-// Standard that decide an address's origin are applied: the scheme is
-// lower-cased; a special scheme (http, https, ws, wss, ftp, file) needs a
-// host, which is lower-cased and may not hold a forbidden domain character;
-// the scheme's default port is dropped; an empty path of a special scheme
-// becomes "/"; after a special scheme's ":" any run of slashes and
-// backslashes stands for "//", and backslashes before the query are slashes.
-// Tabs and line breaks inside the text and blanks or control characters
-// around it are removed first. Paths are kept as written (no removal of dot
-// segments, no percent-encoding): nothing that decides an origin is in them.
+// The parser is the URL Standard's basic URL parser for an absolute address
+// (no base address, no encoding override): its state machine with the
+// percent-encode sets, opaque paths, dot segments, the hosts of special
+// schemes (domains through IDNA, IPv4 and IPv6 addresses) and the opaque
+// hosts of other schemes, ports without the scheme's default, and its
+// serialiser.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +19,12 @@ namespace shell {
 
 enum class WebAddressErrorKind {
     RelativeUrlWithoutBase,  // no scheme: not an absolute address
-    EmptyHost,               // a special scheme with no host
-    InvalidDomainCharacter,  // the host holds a character no domain may hold
+    EmptyHost,               // no host where one is needed (a special scheme, user info, a port)
+    InvalidDomainCharacter,  // the host holds a code point no host of its kind may hold
     InvalidPort,             // the port is not a number up to 65535
     InvalidIpv4Address,      // a host ending in a number that is not an IPv4 address
     InvalidIpv6Address,      // a bracketed host that is not an IPv6 address
-    InvalidSyntax,           // any other text the grammar rejects
+    IdnaError,               // a domain that IDNA processing refuses
 };
 
 struct WebAddressError {
@@ -54,8 +50,8 @@ public:
     // Empty when there is no user.
     std::string_view username() const;
     std::optional<std::string_view> password() const;
-    // Empty when there is no authority (e.g. "mailto:x"). An IPv6 host keeps
-    // its brackets.
+    // Empty when there is no host (e.g. "mailto:x"). An IPv6 host keeps its
+    // brackets.
     std::string_view host() const { return part(host_start_, host_end_); }
     bool has_authority() const { return has_authority_; }
     // Absent when none was written or it was the scheme's default.
@@ -63,7 +59,8 @@ public:
     // The port, or the scheme's default port where it has one.
     std::optional<std::uint16_t> port_or_known_default() const;
     std::string_view path() const { return part(path_start_, query_or_fragment_or_end()); }
-    // Without the "?" / "#".
+    // Without the "?" / "#". The path of an address without a host whose
+    // path starts with "//" is serialised after "/.", which it leaves out.
     std::optional<std::string_view> query() const;
     std::optional<std::string_view> fragment() const;
 
@@ -83,6 +80,7 @@ private:
     // Positions in `text_`. The scheme ends before its ":"; the user name
     // starts after "//" and ends at ":" or "@" (or equals host_start_ when
     // there is none); the host ends where the port's ":" or the path begins.
+    friend class WebAddressParser;
     std::uint32_t scheme_end_ = 0;
     std::uint32_t username_end_ = 0;
     std::uint32_t host_start_ = 0;

@@ -25,6 +25,15 @@ TEST(LocalPage, SameSchemeHostAndPortAsTheFrontEndWhateverThePath) {
              Case{"https://portal.quorvel.com/elsewhere", true},
              Case{"https://PORTAL.quorvel.com:443/login", true},  // the same origin, written otherwise
              Case{"https://user@portal.quorvel.com/portal/", true},
+             // Whatever else the address holds: the origin decides.
+             Case{"https://portal.quorvel.com/portal/?q=a|b", true},
+             Case{"https://portal.quorvel.com/portal/#/x#y", true},
+             Case{"https://portal.quorvel.com/portal/a b/{x}^", true},
+             Case{"https://portal.quorvel.com/portal/\xc3\xbc?\xc3\xbc#\xc3\xbc", true},
+             Case{"https://portal.quorvel.com/a/../portal/./", true},
+             Case{"https://portal%2Equorvel.com/portal/", true},
+             Case{"https://\xef\xbd\x90ortal.quorvel.com/portal/", true},  // a full-width "p"
+             Case{"https://portal.quorvel.com./portal/", false},  // another host: the trailing dot stays
              Case{"http://portal.quorvel.com/portal/", false},        // another scheme
              Case{"https://portal.quorvel.com:8443/portal/", false},  // another port
              Case{"https://quorvel.com/portal/", false},              // another host
