@@ -9,6 +9,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr const char* kEmptyPage = "about:blank";
+
 guint milliseconds(std::chrono::milliseconds duration) { return static_cast<guint>(duration.count()); }
 
 struct PageLifetime {
@@ -54,12 +56,16 @@ void on_close(WebKitWebView* web_view, gpointer data) {
     auto* page = static_cast<PageLifetime*>(data);
     if (!page->closing || page->leaving) return;
     page->leaving = true;
-    webkit_web_view_load_uri(web_view, "about:blank");
+    webkit_web_view_load_uri(web_view, kEmptyPage);
 }
 
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+// A load of the page that the empty one cut short ends too; only the
+// empty page's own end counts.
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
     auto* page = static_cast<PageLifetime*>(data);
-    if (page->leaving && event == WEBKIT_LOAD_FINISHED) gtk_widget_destroy(GTK_WIDGET(page->window));
+    if (!page->leaving || event != WEBKIT_LOAD_FINISHED) return;
+    const gchar* uri = webkit_web_view_get_uri(web_view);
+    if (uri != nullptr && g_strcmp0(uri, kEmptyPage) == 0) gtk_widget_destroy(GTK_WIDGET(page->window));
 }
 
 // The user has already asked to close: a page that asks to stay is left.
