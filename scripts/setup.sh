@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   libbrotli-dev zlib1g-dev libpng-dev
+  nlohmann-json3-dev
   unicode-data unicode-idna
   libicu-dev
   # the web-address fuzzer

@@ -9,6 +9,8 @@
 #include "shell/application.h"
 #include "shell/backend.h"
 #include "shell/data_folder.h"
+#include "shell/win/web_view_win.h"
+#include "shell/win/webview_runtime_win.h"
 #include "shell/win/win32_parts.h"
 
 namespace shell {
@@ -19,6 +21,9 @@ const DWORD kInitialThreadId = GetCurrentThreadId();
 
 // Posted before the loop starts, so that windows are made at its first turn.
 constexpr UINT kFirstTurn = WM_APP + 1;
+// Posted to a window whose web view failed, so that it is destroyed after
+// the web view's handler has returned.
+constexpr UINT kDestroyAfterFailure = WM_APP + 2;
 
 constexpr wchar_t kWindowClass[] = L"VandriShellWindow";
 
@@ -37,6 +42,8 @@ struct NativeWindow {
     std::optional<double> min_height;
     HICON small_icon = nullptr;
     bool full_screen = false;  // nothing switches a window to full screen yet
+    std::unique_ptr<win32::WebView> web_view;
+    bool creating = false;     // its web view is being created
     bool open = false;         // entered in the table of open windows
 };
 
@@ -60,6 +67,11 @@ public:
             return {ShellErrorKind::EventLoop, "the event loop must be created on the main thread"};
         }
         win32::request_per_monitor_dpi_awareness();
+        // The web view's objects live in this thread's single-threaded apartment.
+        if (HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); FAILED(com)) {
+            return {ShellErrorKind::EventLoop,
+                    "could not enter a single-threaded apartment: " + win32::hresult_text(com)};
+        }
         if (!register_window_class()) {
             return {ShellErrorKind::EventLoop, "could not register the window class: " + system_error_text()};
         }
@@ -75,20 +87,25 @@ public:
             if (got == -1) return {ShellErrorKind::EventLoop, "the event loop failed: " + system_error_text()};
             if (message.hwnd == nullptr && message.message == kFirstTurn) {
                 if (auto error = open_start_windows(application)) return std::move(*error);
-                if (open_windows_ == 0) PostQuitMessage(0);
+                if (windows_left_ == 0) PostQuitMessage(0);
                 continue;
             }
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if (failure_) return std::move(*failure_);
         runtime::exit_process(0);
     }
 
-    // The last open window is gone: the loop ends, and with it the process.
+    // The last window, open or still making its web view, is gone: the loop
+    // ends, and with it the process.
     void window_destroyed(NativeWindow& window) {
-        if (!window.open) return;
+        if (window.web_view) window.web_view->close();
+        if (!window.open && !window.creating) return;
+        if (window.open) --open_windows_;
         window.open = false;
-        if (--open_windows_ == 0) PostQuitMessage(0);
+        window.creating = false;
+        if (--windows_left_ == 0) PostQuitMessage(0);
     }
 
 private:
@@ -110,12 +127,13 @@ private:
         const AppContext& context = application.context();
         for (const WindowSettings& settings : context.configuration.application.windows) {
             if (!settings.create_at_start) continue;
-            if (auto error = open_window(settings, context)) return error;
+            if (auto error = open_window(settings, application)) return error;
         }
         return std::nullopt;
     }
 
-    std::optional<ShellError> open_window(const WindowSettings& settings, const AppContext& context) {
+    std::optional<ShellError> open_window(const WindowSettings& settings, Application& application) {
+        const AppContext& context = application.context();
         // 1. The web view's data folder, before anything is on screen.
         auto local_data = win32::local_data_folder();
         if (auto* error = std::get_if<ShellError>(&local_data)) return std::move(*error);
@@ -162,13 +180,25 @@ private:
             UpdateWindow(handle);
         }
 
-        // 4. The web view.
+        // 4. The web view: created asynchronously; the window enters the
+        // table of open windows once it is complete.
         std::optional<ShellError> failed;
-        if (!win32::webview_runtime_installed()) {
+        if (auto runtime = win32::find_installed_runtime()) {
+            made.web_view = std::make_unique<win32::WebView>(
+                handle, application, settings, std::get<std::filesystem::path>(std::move(data_folder)),
+                win32::WebViewEvents{
+                    .created = [this, &made] { web_view_created(made); },
+                    .failed = [this, &made](ShellError error) { web_view_failed(made, std::move(error)); },
+                });
+            failed = made.web_view->start(*runtime);
+            if (!failed) {
+                made.creating = true;
+                ++windows_left_;
+                return std::nullopt;
+            }
+        } else {
             win32::show_missing_runtime_dialog();
             failed = ShellError{ShellErrorKind::WebViewRuntime, "could not find the WebView2 Runtime"};
-        } else {
-            failed = ShellError{ShellErrorKind::WebView, "this build of the shell cannot host the WebView2 web view"};
         }
         // A window without its web view is destroyed, not entered in the
         // table of open windows. (The user may have closed it already.)
@@ -176,8 +206,23 @@ private:
         return failed;
     }
 
+    void web_view_created(NativeWindow& window) {
+        if (!window.creating) return;
+        window.creating = false;
+        window.open = true;
+        ++open_windows_;
+    }
+
+    // The shell ends with the first failure once the window has gone.
+    void web_view_failed(NativeWindow& window, ShellError error) {
+        if (!failure_) failure_ = std::move(error);
+        if (window.handle != nullptr) PostMessageW(window.handle, kDestroyAfterFailure, 0, 0);
+    }
+
     std::vector<std::unique_ptr<NativeWindow>> windows_;
-    int open_windows_ = 0;
+    int open_windows_ = 0;   // the table of open windows
+    int windows_left_ = 0;   // open, or making their web view
+    std::optional<ShellError> failure_;
 };
 
 void keep_logical_size_across_dpi_change(NativeWindow& window, UINT new_dpi, const RECT& suggested) {
@@ -228,6 +273,19 @@ LRESULT CALLBACK WinBackend::window_procedure(HWND handle, UINT message, WPARAM 
             return 0;
         case WM_DPICHANGED:
             keep_logical_size_across_dpi_change(*window, HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+            if (window->web_view) window->web_view->fit_to_parent();
+            return 0;
+        case WM_SIZE:
+            if (window->web_view) window->web_view->fit_to_parent();
+            return 0;
+        case WM_MOVE:
+            if (window->web_view) window->web_view->parent_moved();
+            return 0;
+        case WM_SETFOCUS:
+            if (window->web_view) window->web_view->take_focus();
+            return 0;
+        case kDestroyAfterFailure:
+            DestroyWindow(handle);
             return 0;
         case WM_DESTROY:
             window->backend->window_destroyed(*window);

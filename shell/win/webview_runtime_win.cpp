@@ -1,44 +1,151 @@
-#include "shell/win/win32_parts.h"
+#include "shell/win/webview_runtime_win.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <cstdio>
 #include <string>
+
+#include "runtime/wide_text.h"
 
 namespace shell::win32 {
 namespace {
 
-// The loader's documented export: the version of the installed runtime, or
-// an error when there is none.
-using GetAvailableBrowserVersionFn = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, LPWSTR* version);
+// The stable channel's registration, and the value naming its version folder.
+constexpr wchar_t kStableChannelKey[] =
+    L"Software\\Microsoft\\EdgeUpdate\\ClientState\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+constexpr wchar_t kVersionFolderValue[] = L"EBWebView";
+// The client DLL of a 64-bit process, below the version folder.
+constexpr wchar_t kClientDll[] = L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+constexpr char kCreateEnvironmentExport[] = "CreateWebViewEnvironmentWithOptionsInternal";
+// The export's second argument: an installed runtime, not a fixed-version folder.
+constexpr int kInstalledRuntime = 0;
 
-constexpr wchar_t kLoaderName[] = L"WebView2Loader.dll";
+using CreateEnvironmentFn = HRESULT(STDMETHODCALLTYPE*)(
+    bool, int runtime_type, PCWSTR user_data_folder, IUnknown* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* completed);
 
-std::wstring executable_folder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
+std::optional<std::wstring> registered_version_folder(HKEY root, REGSAM view) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, kStableChannelKey, 0, KEY_READ | view, &key) != ERROR_SUCCESS) return std::nullopt;
+    std::optional<std::wstring> folder;
+    DWORD bytes = 0;
+    if (RegGetValueW(key, nullptr, kVersionFolderValue, RRF_RT_REG_SZ, nullptr, nullptr, &bytes) == ERROR_SUCCESS &&
+        bytes >= sizeof(wchar_t)) {
+        std::wstring text(bytes / sizeof(wchar_t), L'\0');
+        if (RegGetValueW(key, nullptr, kVersionFolderValue, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) ==
+            ERROR_SUCCESS) {
+            text.resize(text.find(L'\0') == std::wstring::npos ? text.size() : text.find(L'\0'));
+            folder = std::move(text);
         }
-        path.resize(path.size() * 2);
     }
-    std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    RegCloseKey(key);
+    return folder;
 }
 
-HMODULE load_loader() {
-    if (std::wstring folder = executable_folder(); !folder.empty()) {
-        std::wstring beside = folder + kLoaderName;
-        if (HMODULE loader = LoadLibraryExW(beside.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) return loader;
-    }
-    // The system's search path, less the current folder: a loader planted
-    // where the program happens to be started must not be run.
-    SetDllDirectoryW(L"");
-    return LoadLibraryW(kLoaderName);
+// A drive-letter path or a UNC path: never resolved against a search path.
+bool is_absolute(std::wstring_view path) {
+    bool drive = path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/');
+    bool unc = path.size() >= 3 && path[0] == L'\\' && path[1] == L'\\';
+    return drive || unc;
 }
+
+bool is_file(const std::wstring& path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::optional<InstalledRuntime> usable_runtime(std::wstring folder) {
+    while (!folder.empty() && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+    if (!is_absolute(folder)) return std::nullopt;
+    auto version = runtime_folder_version(folder);
+    if (!version) return std::nullopt;
+    if (*version < std::to_array(kMinimumRuntimeVersion)) return std::nullopt;
+    std::wstring dll = folder + kClientDll;
+    if (!is_file(dll)) return std::nullopt;
+    return InstalledRuntime{std::move(folder), std::move(dll)};
+}
+
+ShellError client_failure(std::string_view before, const std::wstring& dll, std::string_view after, HRESULT result) {
+    return ShellError{ShellErrorKind::WebView,
+                      std::string(before) + runtime::narrow(dll) + std::string(after) + ": " + hresult_text(result)};
+}
+
+}  // namespace
+
+std::optional<std::array<unsigned, 4>> runtime_folder_version(std::wstring_view folder) {
+    std::size_t slash = folder.find_last_of(L"\\/");
+    std::wstring_view name = slash == std::wstring_view::npos ? folder : folder.substr(slash + 1);
+    std::array<unsigned, 4> numbers{};
+    std::size_t at = 0;
+    for (std::size_t part = 0; part < numbers.size(); ++part) {
+        if (part > 0) {
+            if (at >= name.size() || name[at] != L'.') return std::nullopt;
+            ++at;
+        }
+        std::size_t digits = 0;
+        unsigned long long value = 0;
+        while (at < name.size() && name[at] >= L'0' && name[at] <= L'9') {
+            value = value * 10 + static_cast<unsigned>(name[at] - L'0');
+            if (value > 0xFFFFFFFFull) return std::nullopt;
+            ++at;
+            ++digits;
+        }
+        if (digits == 0) return std::nullopt;
+        numbers[part] = static_cast<unsigned>(value);
+    }
+    if (at != name.size()) return std::nullopt;
+    return numbers;
+}
+
+std::optional<InstalledRuntime> find_installed_runtime() {
+    // The machine's registration lives in the 32-bit view; the user's
+    // Software key is the same in both views.
+    const struct {
+        HKEY root;
+        REGSAM view;
+    } places[] = {{HKEY_LOCAL_MACHINE, KEY_WOW64_32KEY}, {HKEY_CURRENT_USER, 0}};
+    for (const auto& place : places) {
+        auto folder = registered_version_folder(place.root, place.view);
+        if (!folder) continue;
+        if (auto runtime = usable_runtime(std::move(*folder))) return runtime;
+    }
+    return std::nullopt;
+}
+
+std::optional<ShellError> start_environment_creation(
+    const InstalledRuntime& runtime, const std::filesystem::path& user_data_folder,
+    ICoreWebView2EnvironmentOptions* options, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* completed) {
+    // By its absolute path; its own dependencies come from its folder and
+    // the system folder, never from the current folder or PATH. The DLL
+    // stays loaded for the life of the process.
+    HMODULE client = LoadLibraryExW(runtime.client_dll.c_str(), nullptr,
+                                    LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (client == nullptr) {
+        return client_failure("could not load the WebView2 Runtime's client DLL ", runtime.client_dll, "",
+                              HRESULT_FROM_WIN32(GetLastError()));
+    }
+    auto create = reinterpret_cast<CreateEnvironmentFn>(
+        reinterpret_cast<void*>(GetProcAddress(client, kCreateEnvironmentExport)));
+    if (create == nullptr) {
+        return client_failure("the WebView2 Runtime's client DLL ", runtime.client_dll,
+                              std::string(" has no ") + kCreateEnvironmentExport, HRESULT_FROM_WIN32(GetLastError()));
+    }
+    HRESULT started = create(true, kInstalledRuntime, user_data_folder.c_str(), options, completed);
+    if (FAILED(started)) {
+        return ShellError{ShellErrorKind::WebView,
+                          "could not create the WebView2 environment: " + hresult_text(started)};
+    }
+    return std::nullopt;
+}
+
+std::string hresult_text(HRESULT result) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
+namespace {
 
 constexpr wchar_t kDownloadPage[] = L"https://developer.microsoft.com/en-us/microsoft-edge/webview2/";
 
@@ -62,22 +169,6 @@ HRESULT CALLBACK on_dialog_event(HWND dialog, UINT notification, WPARAM, LPARAM 
 }
 
 }  // namespace
-
-bool webview_runtime_installed() {
-    HMODULE loader = load_loader();
-    if (loader == nullptr) return false;
-    auto available = reinterpret_cast<GetAvailableBrowserVersionFn>(
-        reinterpret_cast<void*>(GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString")));
-    bool installed = false;
-    if (available != nullptr) {
-        LPWSTR version = nullptr;
-        HRESULT asked = available(nullptr, &version);
-        installed = SUCCEEDED(asked) && version != nullptr;
-        CoTaskMemFree(version);
-    }
-    FreeLibrary(loader);
-    return installed;
-}
 
 void show_missing_runtime_dialog() {
     TASKDIALOGCONFIG config{};

@@ -46,14 +46,4 @@ std::variant<std::filesystem::path, ShellError> local_data_folder();
 // malformed or the system refuses. The caller destroys the icon.
 HICON make_icon(const IconImage& image);
 
-// --- The web-view runtime ------------------------------------------------
-
-// Asks the vendor's loader (WebView2Loader.dll, beside the executable first,
-// then on the system's search path) whether a WebView2 runtime is installed.
-bool webview_runtime_installed();
-
-// The modal task dialog that tells the user the runtime is missing; returns
-// when the user has closed it.
-void show_missing_runtime_dialog();
-
 }  // namespace shell::win32

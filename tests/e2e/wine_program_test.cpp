@@ -47,14 +47,12 @@ TEST(WineProgram, WindowOpensThenTheMissingRuntimeDialogEndsTheProcessWith101) {
 
     session.start(VANDRI_EXE);
 
-    auto main_window = session.x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^QuorVel Vandri$"});
-    ASSERT_EQ(main_window.exit_status, 0) << "the window never appeared; " << session.program_output();
-    const std::string window_id = first_line(main_window.out);
+    const std::string window_id = session.wait_for_window("^QuorVel Vandri$");
+    ASSERT_FALSE(window_id.empty()) << "the window never appeared; " << session.program_output();
     EXPECT_EQ(first_line(session.x_tool({"xdotool", "getwindowname", window_id}).out), "QuorVel Vandri");
 
-    auto dialog = session.x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Error$"});
-    ASSERT_EQ(dialog.exit_status, 0) << "the dialog never appeared";
-    const std::string dialog_id = first_line(dialog.out);
+    const std::string dialog_id = session.wait_for_window("^Error$");
+    ASSERT_FALSE(dialog_id.empty()) << "the dialog never appeared";
     EXPECT_NE(dialog_id, window_id);
 
     // The window is on screen, at its client size, while the dialog asks.
@@ -88,24 +86,19 @@ TEST(WineProgram, WindowOpensThenTheMissingRuntimeDialogEndsTheProcessWith101) {
 TEST(WineProgram, ClosingTheWindowWhileTheDialogAsksLeavesTheEndToTheDialog) {
     WineSession session("window-closed-first");
     session.start(VANDRI_EXE);
-    auto main_window = session.x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^QuorVel Vandri$"});
-    ASSERT_EQ(main_window.exit_status, 0) << "the window never appeared";
-    auto dialog = session.x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^Error$"});
-    ASSERT_EQ(dialog.exit_status, 0) << "the dialog never appeared";
+    const std::string window_id = session.wait_for_window("^QuorVel Vandri$");
+    ASSERT_FALSE(window_id.empty()) << "the window never appeared";
+    const std::string dialog_id = session.wait_for_window("^Error$");
+    ASSERT_FALSE(dialog_id.empty()) << "the dialog never appeared";
 
     // The half-made window goes, and the process waits for the dialog.
-    EXPECT_EQ(session.x_tool({"wmctrl", "-i", "-c", first_line(main_window.out)}).exit_status, 0);
-    bool gone = false;
-    for (int i = 0; i < 50 && !gone; ++i) {
-        gone = session.x_tool({"xdotool", "search", "--onlyvisible", "--name", "^QuorVel Vandri$"}).exit_status == 1;
-        if (!gone) std::this_thread::sleep_for(100ms);
-    }
-    EXPECT_TRUE(gone);
+    EXPECT_EQ(session.x_tool({"wmctrl", "-i", "-c", window_id}).exit_status, 0);
+    EXPECT_TRUE(session.wait_until_no_window("^QuorVel Vandri$"));
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(session.x_tool({"xdotool", "search", "--onlyvisible", "--name", "^Error$"}).exit_status, 0)
         << "the dialog went with the window";
 
-    session.x_tool({"xdotool", "windowactivate", "--sync", first_line(dialog.out)}, 10);
+    session.x_tool({"xdotool", "windowactivate", "--sync", dialog_id}, 10);
     session.x_tool({"xdotool", "key", "--clearmodifiers", "Return"});
     WindowsRun run = session.finish(60s);
     ASSERT_TRUE(run.exit_code.has_value());
@@ -185,23 +178,6 @@ TEST(WineProgram, ADataFolderThatCannotBeMadeEndsWith101) {
                                     std::string(kIdentifier) + "[^\n]*\"\\)")))
         << run.err;
     EXPECT_TRUE(fs::is_regular_file(blocked));
-}
-
-TEST(WineProgram, WithAnInstalledRuntimeTheBuildSaysItCannotHostTheWebView) {
-    WineSession session("runtime-installed");
-    // The vendor's loader beside the executable answers that a runtime is there.
-    const fs::path folder = session.prefix().parent_path() / "app";
-    fs::create_directories(folder);
-    fs::copy_file(VANDRI_EXE, folder / "vandri.exe");
-    fs::copy_file(FAKE_LOADER_DLL, folder / "WebView2Loader.dll");
-
-    WindowsRun run = session.run(folder / "vandri.exe");
-    ASSERT_TRUE(run.exit_code.has_value());
-    EXPECT_EQ(*run.exit_code, kFailureStatus);
-    EXPECT_TRUE(std::regex_search(
-        run.err, main_thread_report("error while running Vandri Desktop: "
-                                    "WebView\\(\"this build of the shell cannot host the WebView2 web view\"\\)")))
-        << run.err;
 }
 
 // The start-up seams in the Windows build: the statuses the system reports.

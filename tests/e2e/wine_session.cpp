@@ -291,6 +291,22 @@ testing_support::ChildResult WineSession::x_tool(const std::vector<std::string>&
     return testing_support::run_child(resolved, options);
 }
 
+std::string WineSession::wait_for_window(const std::string& name, std::chrono::seconds timeout) {
+    auto found = x_tool({"xdotool", "search", "--sync", "--onlyvisible", "--name", name},
+                        static_cast<int>(timeout.count()));
+    if (found.exit_status != 0) return {};
+    return found.out.substr(0, found.out.find('\n'));
+}
+
+bool WineSession::wait_until_no_window(const std::string& name, std::chrono::seconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (x_tool({"xdotool", "search", "--onlyvisible", "--name", name}).exit_status == 1) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
 fs::path WineSession::local_app_data() const {
     for (const auto& entry : fs::directory_iterator(prefix_ / "drive_c" / "users")) {
         if (entry.is_directory() && entry.path().filename() != "Public") {

@@ -72,6 +72,13 @@ public:
     // Runs an X tool (xdotool, xwininfo, import, …) on this session's display.
     testing_support::ChildResult x_tool(const std::vector<std::string>& argv, int timeout_seconds = 30);
 
+    // The X id of the first visible window whose name matches `name` (a
+    // regular expression, as xdotool takes it), waiting for one up to
+    // `timeout`; empty when none appeared.
+    std::string wait_for_window(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(120));
+    // Whether no visible window matches `name` within `timeout`.
+    bool wait_until_no_window(const std::string& name, std::chrono::seconds timeout = std::chrono::seconds(60));
+
     const std::filesystem::path& prefix() const { return prefix_; }
     const std::filesystem::path& output_folder() const { return output_; }
     // The prefix's per-user local application-data folder.

@@ -33,7 +33,8 @@ set(wine_programs
   VANDRI_EXE="${windows_build}/src/vandri.exe"
   SEAM_HOST_EXE="${windows_build}/tests/e2e/wine/seam_host.exe"
   WINDOW_PROBE_EXE="${windows_build}/tests/e2e/wine/window_probe.exe"
-  FAKE_LOADER_DLL="${windows_build}/tests/e2e/wine/fake-loader/WebView2Loader.dll"
+  STANDIN_RUNTIME_DLL="${windows_build}/tests/e2e/wine/standin-runtime/EmbeddedBrowserWebView.dll"
+  STANDIN_WITHOUT_EXPORT_DLL="${windows_build}/tests/e2e/wine/standin-without-export/EmbeddedBrowserWebView.dll"
   WINE_EXIT_CODE_PATH="${windows_build}/tests/e2e/wine/exit_code.exe")
 
 add_executable(pe_header_test pe_header_test.cpp pe_file.cpp)
@@ -50,3 +51,12 @@ target_compile_definitions(wine_program_test PRIVATE ${wine_programs}
   WINE_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/wine-output")
 add_dependencies(wine_program_test windows_programs)
 gtest_discover_tests(wine_program_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300 LABELS wine)
+
+# The program with a stand-in web-view runtime installed in its Wine prefix.
+add_executable(wine_webview_test wine_webview_test.cpp wine_runtime.cpp wine_session.cpp)
+target_link_libraries(wine_webview_test PRIVATE e2e_support GTest::gtest GTest::gtest_main)
+target_compile_definitions(wine_webview_test PRIVATE ${wine_programs}
+  WINE_OUTPUT_DIR="${CMAKE_CURRENT_BINARY_DIR}/wine-output"
+  PORTAL_URL="${VANDRI_PORTAL_URL}" IDENTIFIER="${VANDRI_IDENTIFIER}")
+add_dependencies(wine_webview_test windows_programs)
+gtest_discover_tests(wine_webview_test DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 600 LABELS wine)
