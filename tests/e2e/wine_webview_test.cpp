@@ -525,11 +525,12 @@ TEST(WineProcessFailure, ARenderProcessThatExitsReloadsThePageAndTheGpuProcessDo
         << session.program_output() << runtime.log_text();
 
     // The GPU process first: the page goes on; then the page's own process.
+    // The next navigation is looked for only after the lines seen so far.
+    const std::size_t seen = runtime.log().size();
     runtime.fail_process(kGpuProcessExited);
     runtime.fail_process(kRenderProcessExited);
-    auto again = runtime.wait_for([seen = 0](const LogLine& l) mutable {
-        return l.kind == "note" && l.interface == "navigated" && ++seen == 2;
-    });
+    auto again = runtime.wait_for([](const LogLine& l) { return l.kind == "note" && l.interface == "navigated"; },
+                                  seen);
     ASSERT_TRUE(again) << "the page was not loaded again; " << runtime.log_text();
     EXPECT_EQ(again->string_arg("uri"), std::string(PORTAL_URL));
 
