@@ -14,7 +14,8 @@ add_library(vandri_webkit MODULE
   ${PROJECT_SOURCE_DIR}/shell/gtk/web_view_module_entry_gtk.cpp
   ${PROJECT_SOURCE_DIR}/shell/gtk/web_view_gtk.cpp
   ${PROJECT_SOURCE_DIR}/shell/gtk/user_content_gtk.cpp
-  ${PROJECT_SOURCE_DIR}/shell/gtk/command_bridge_gtk.cpp)
+  ${PROJECT_SOURCE_DIR}/shell/gtk/command_bridge_gtk.cpp
+  ${PROJECT_SOURCE_DIR}/shell/gtk/page_lifetime_gtk.cpp)
 target_link_libraries(vandri_webkit PRIVATE vandri_shell PkgConfig::WEBKIT)
 set_target_properties(vandri_webkit PROPERTIES PREFIX "lib" OUTPUT_NAME vandri_webkit
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

@@ -17,11 +17,14 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "runtime/process.h"
 #include "shell/application.h"
 #include "shell/backend.h"
 #include "shell/data_folder.h"
+#include "shell/gtk/data_folder_gtk.h"
+#include "shell/gtk/web_engine_end_gtk.h"
 #include "shell/gtk/web_view_module_gtk.h"
 #include "shell/gtk/window_gtk.h"
 
@@ -74,6 +77,7 @@ public:
         g_idle_add(&GtkBackend::first_turn, this);
         gtk_main();
         if (startup_error_) return *std::move(startup_error_);
+        finish_web_engine(release_web_contexts());
         runtime::exit_process(0);
     }
 
@@ -97,6 +101,9 @@ private:
     std::optional<ShellError> show_window(const WindowSettings& settings) {
         auto folder = settle_data_folder(user_local_data_folder(), application_->context().configuration, settings);
         if (auto* error = std::get_if<ShellError>(&folder)) return std::move(*error);
+        if (!settings.private_browsing) {
+            if (auto error = claim_data_folder(std::get<std::filesystem::path>(folder))) return error;
+        }
 
         GtkWindow* window = create_native_window(settings);
         auto entry = std::make_unique<ShellWindow>(
@@ -181,6 +188,13 @@ private:
         if (context == nullptr) return take_module_error(error);
         if (!private_browsing) web_contexts_.emplace(folder, context);
         return context;
+    }
+
+    std::vector<GObject*> release_web_contexts() {
+        std::vector<GObject*> contexts;
+        for (auto& [folder, context] : web_contexts_) contexts.push_back(context);
+        web_contexts_.clear();
+        return contexts;
     }
 
     // The default window icon, for every window without one of its own.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "shell/gtk/page_lifetime_gtk.h"
 #include "shell/gtk/web_view_gtk.h"
 #include "shell/gtk/web_view_module_gtk.h"
 
@@ -34,7 +35,9 @@ GtkWidget* module_create_web_view(Application* application, GtkWindow* window, G
         report(*failure, error);
         return nullptr;
     }
-    return GTK_WIDGET(std::get<WebKitWebView*>(made));
+    WebKitWebView* web_view = std::get<WebKitWebView*>(made);
+    manage_page_lifetime(window, web_view, settings->label);
+    return GTK_WIDGET(web_view);
 }
 
 constexpr VandriWebViewModule kTable{
