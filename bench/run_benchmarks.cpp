@@ -1,16 +1,20 @@
 // Runs every benchmark on a desktop of its own and prints one table:
-// start-up and memory of the test host (our context and shell) beside the
-// bare host and, where installed, surf, all showing the same local HTTPS
-// page; the time and allocations of building the application context; and
-// the command bridge under 10,000 refused requests.
+// start-up and memory of the test host (our context and shell) beside a
+// bare GTK window, the bare WebKitGTK host and, where installed, surf, the
+// web hosts all showing the same local HTTPS page; the time and allocations
+// of building the application context; and the command bridge under 10,000
+// refused requests.
 //
 //   run_benchmarks [--runs N] [--warmup N] [--requests N] [--context-min-time SECONDS] [--no-surf] [--cold]
+//                  [--baseline TEST_HOST]
 //
 // Start-up is timed from just before the fork to the window being mapped
-// (seen through the X server) and to the page's load event (the page sends
-// its own clock reading, so the server's polling adds nothing). The hosts
-// take turns run by run, each keeping its own home folder, as a user's
-// profile stays from one start to the next (--cold: a new one every time).
+// and to its first frame being drawn (both seen through the X server), and
+// to the page's load event (the page sends its own clock reading, so the
+// server's polling adds nothing). The hosts take turns run by run, each
+// keeping its own home folder, as a user's profile stays from one start to
+// the next (--cold: a new one every time). --baseline adds the test host of
+// another build (an earlier commit's, say) as one more host, "before".
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -25,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/first_frame.h"
 #include "bench/process_tree.h"
 #include "tests/e2e/child_process.h"
 #include "tests/e2e/desktop_session.h"
@@ -63,12 +69,13 @@ struct Options {
     std::string context_min_time = "0.5";
     bool surf = true;
     bool cold = false;
+    std::string baseline;
 };
 
 [[noreturn]] void usage() {
     std::fprintf(stderr,
                  "usage: run_benchmarks [--runs N] [--warmup N] [--requests N] [--context-min-time SECONDS] "
-                 "[--no-surf] [--cold]\n");
+                 "[--no-surf] [--cold] [--baseline TEST_HOST]\n");
     std::exit(2);
 }
 
@@ -95,6 +102,8 @@ Options parse_options(int argc, char** argv) {
             options.surf = false;
         } else if (option == "--cold") {
             options.cold = true;
+        } else if (option == "--baseline" && i + 1 < argc) {
+            options.baseline = argv[++i];
         } else {
             usage();
         }
@@ -254,10 +263,12 @@ struct Host {
     std::string name;
     std::vector<std::string> argv;
     std::filesystem::path home;
+    bool shows_page = true;  // the bare window shows none
 };
 
 struct StartupRun {
     double window_ms = NAN;
+    double frame_ms = NAN;
     double navigation_ms = NAN;
     double load_ms = NAN;
     long host_kib = 0;
@@ -270,6 +281,8 @@ public:
         g_scratch_folder = desktop_.folder();
         g_scratch_known = true;
         if (!desktop_.ready()) fail(desktop_.failure());
+        frames_ = std::make_unique<bench::FrameWatch>(desktop_.display_name());
+        if (!frames_->ready()) fail("no connection to " + desktop_.display_name());
         root_ = desktop_.folder() / "site";
         std::filesystem::create_directories(root_ / "portal");
         std::filesystem::create_directories(desktop_.folder() / "certificate");
@@ -288,13 +301,19 @@ public:
     }
 
     Host our_host() { return host("ours", {TEST_HOST_PATH, "--trust", kHost, certificate_.string()}); }
+    Host baseline_host(const std::string& path) { return host("before", {path, "--trust", kHost, certificate_.string()}); }
+    Host bare_window() {
+        Host made = host("bare window", {BARE_WINDOW_PATH});
+        made.shows_page = false;
+        return made;
+    }
     Host bare_host() { return host("bare", {BARE_HOST_PATH, page_address(), certificate_.string(), kHost}); }
     // surf is told to load the page in spite of the certificate (-t): its
     // folder of trusted certificates does not take a self-signed one.
     Host surf_host(const std::string& surf) { return host("surf", {surf, "-t", page_address()}); }
 
-    // One start: exec → window → load, the memory once loaded, then the
-    // window closed as a user closes it.
+    // One start: exec → window → first frame → load, the memory once
+    // loaded, then the window closed as a user closes it.
     StartupRun start_once(const Host& host) {
         std::size_t seen = server_->requests().size();
         StartupRun run;
@@ -305,13 +324,20 @@ public:
         auto program = desktop_.start(host.argv, environment);
         auto window = desktop_.wait_for_window(program->pid(), 30s);
         if (!window) fail(host.name + ": no window; " + program->error_text());
-        run.window_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                                  program->started_at())
-                            .count();
-        auto loaded = server_->wait_for_request([](const std::string& r) { return is_report(r, "load"); }, 30s, seen);
-        if (!loaded) fail(host.name + ": the page did not report its load; " + program->error_text());
-        run.navigation_ms = number(report_value(*loaded, "navigation")) - exec_ms;
-        run.load_ms = number(report_value(*loaded, "loaded")) - exec_ms;
+        auto since_start = [&] {
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - program->started_at())
+                .count();
+        };
+        run.window_ms = since_start();
+        if (!frames_->wait_for_first_frame(*window, 30s)) fail(host.name + ": the window stayed undrawn");
+        run.frame_ms = since_start();
+        if (host.shows_page) {
+            auto loaded =
+                server_->wait_for_request([](const std::string& r) { return is_report(r, "load"); }, 30s, seen);
+            if (!loaded) fail(host.name + ": the page did not report its load; " + program->error_text());
+            run.navigation_ms = number(report_value(*loaded, "navigation")) - exec_ms;
+            run.load_ms = number(report_value(*loaded, "loaded")) - exec_ms;
+        }
         // What is made right after the load event (the first paint's
         // buffers, for one) counts too.
         std::this_thread::sleep_for(500ms);
@@ -394,6 +420,7 @@ private:
 
     Options options_;
     DesktopSession desktop_;
+    std::unique_ptr<bench::FrameWatch> frames_;
     std::filesystem::path root_;
     std::filesystem::path certificate_;
     std::unique_ptr<HttpsServer> server_;
@@ -472,8 +499,18 @@ int main(int argc, char** argv) try {
     ContextFigures context = context_benchmark(options);
 
     Bench bench(options);
-    std::vector<Host> hosts{bench.our_host(), bench.bare_host()};
+    // Ours first; the others in the order of the table's columns.
+    std::vector<Host> hosts{bench.our_host()};
+    if (!options.baseline.empty()) hosts.push_back(bench.baseline_host(options.baseline));
+    hosts.push_back(bench.bare_window());
+    hosts.push_back(bench.bare_host());
     if (surf) hosts.push_back(bench.surf_host(*surf));
+    auto index_of = [&](const std::string& name) -> std::optional<std::size_t> {
+        for (std::size_t h = 0; h < hosts.size(); ++h) {
+            if (hosts[h].name == name) return h;
+        }
+        return std::nullopt;
+    };
     std::vector<std::vector<StartupRun>> runs(hosts.size());
     for (int turn = 0; turn < options.warmup + options.runs; ++turn) {
         for (std::size_t k = 0; k < hosts.size(); ++k) {
@@ -504,33 +541,86 @@ int main(int argc, char** argv) try {
     }
     std::sort(names.begin(), names.end());
 
-    std::printf("\nBenchmarks: median [quartiles] of %d start-up runs per host, taking turns%s; ", options.runs,
-                options.cold ? ", each in a new home folder" : "");
-    std::printf("* marks ours more than 10%% behind\n\n");
-    std::printf("%-34s %-20s %-20s %-20s %-10s %-10s\n", "start-up (ms from exec)", "ours (test host)", "bare host",
-                surf ? "surf" : "surf (not installed)", "ours/bare", "ours/surf");
-    std::size_t surf_index = surf ? 2 : 0;
-    auto row = [&](const char* label, auto pick, const char* format) {
-        Spread ours = column(0, pick), bare = column(1, pick);
-        Spread other = surf ? column(surf_index, pick) : Spread{};
-        std::printf("%-34s %-20s %-20s %-20s %-10s %-10s\n", label, spread_text(ours, format).c_str(),
-                    spread_text(bare, format).c_str(), spread_text(other, format).c_str(),
-                    ratio_text(ours.median, bare.median).c_str(), ratio_text(ours.median, other.median).c_str());
+    using Pick = std::function<double(const StartupRun&)>;
+    const Pick mapped = [](const StartupRun& r) { return r.window_ms; };
+    const Pick frame = [](const StartupRun& r) { return r.frame_ms; };
+    const Pick navigation = [](const StartupRun& r) { return r.navigation_ms; };
+    const Pick load = [](const StartupRun& r) { return r.load_ms; };
+    const Pick host_mib = [](const StartupRun& r) { return mib(static_cast<double>(r.host_kib)); };
+    const Pick all_mib = [](const StartupRun& r) {
+        long kib = r.host_kib;
+        for (const auto& [name, child_kib] : r.children_kib) kib += child_kib;
+        return mib(static_cast<double>(kib));
     };
-    row("window mapped", [](const StartupRun& r) { return r.window_ms; }, "%.0f");
-    row("page navigation starts", [](const StartupRun& r) { return r.navigation_ms; }, "%.0f");
-    row("page load event", [](const StartupRun& r) { return r.load_ms; }, "%.0f");
+    auto median = [&](std::optional<std::size_t> h, const Pick& pick) { return h ? column(*h, pick).median : NAN; };
+
+    std::printf("\nBenchmarks: median [quartiles] of %d start-up runs per host, taking turns%s\n\n", options.runs,
+                options.cold ? ", each in a new home folder" : "");
+    std::printf("%-34s", "start-up (ms from exec)");
+    for (const Host& host : hosts) std::printf(" %-19s", host.name == "ours" ? "ours (test host)" : host.name.c_str());
+    if (!surf) std::printf(" %-19s", "surf (not installed)");
+    std::printf("\n");
+    auto row = [&](const std::string& label, const Pick& pick, const char* format) {
+        std::printf("%-34s", label.c_str());
+        for (std::size_t h = 0; h < hosts.size(); ++h) std::printf(" %-19s", spread_text(column(h, pick), format).c_str());
+        std::printf("\n");
+    };
+    row("window mapped", mapped, "%.0f");
+    row("first frame drawn", frame, "%.0f");
+    row("page navigation starts", navigation, "%.0f");
+    row("page load event", load, "%.0f");
     std::printf("\n%-34s\n", "resident set after load (MiB)");
-    row("host process", [](const StartupRun& r) { return mib(static_cast<double>(r.host_kib)); }, "%.1f");
+    row("host process", host_mib, "%.1f");
     for (const std::string& name : names) {
-        std::string label = "  " + name;
-        row(label.c_str(),
+        row("  " + name,
             [&](const StartupRun& r) {
                 auto found = r.children_kib.find(name);
                 return mib(found != r.children_kib.end() ? static_cast<double>(found->second) : 0.0);
             },
             "%.1f");
     }
+    row("all processes", all_mib, "%.1f");
+
+    // Ours against each of the others, median by median.
+    std::printf("\n%-34s", "ours / other (* more than 10% behind)");
+    for (std::size_t h = 1; h < hosts.size(); ++h) std::printf(" %-12s", hosts[h].name.c_str());
+    std::printf("\n");
+    for (const auto& [label, pick] : std::vector<std::pair<const char*, Pick>>{
+             {"window mapped", mapped}, {"first frame drawn", frame}, {"page load event", load},
+             {"resident set, all processes", all_mib}}) {
+        std::printf("%-34s", label);
+        for (std::size_t h = 1; h < hosts.size(); ++h) {
+            std::printf(" %-12s", ratio_text(median(0, pick), median(h, pick)).c_str());
+        }
+        std::printf("\n");
+    }
+
+    // The start-up targets, median against median and, steadier on a busy
+    // machine, as the median of the turns' own ratios (the hosts of a turn
+    // start one right after the other).
+    std::optional<std::size_t> window_only = index_of("bare window"), web_host = index_of("bare"),
+                               before = index_of("before");
+    auto by_turn = [&](const Pick& ours, std::optional<std::size_t> other, const Pick& theirs, bool difference) {
+        std::vector<double> values;
+        for (std::size_t i = 0; other && i < runs[0].size() && i < runs[*other].size(); ++i) {
+            double a = ours(runs[0][i]), b = theirs(runs[*other][i]);
+            values.push_back(difference ? a - b : a / b);
+        }
+        return spread_of(values).median;
+    };
+    auto target = [&](const char* label, const Pick& ours, std::optional<std::size_t> other, const Pick& theirs,
+                      double most, bool difference = false) {
+        double of_medians = difference ? median(0, ours) - median(other, theirs) : median(0, ours) / median(other, theirs);
+        double turns = by_turn(ours, other, theirs, difference);
+        auto verdict = [most](double value) { return std::isnan(value) ? "-" : value <= most ? "met" : "MISSED"; };
+        std::printf("  %-52s <= %-5.2f %7.2f %-6s  %7.2f %-6s\n", label, most, of_medians, verdict(of_medians), turns,
+                    verdict(turns));
+    };
+    std::printf("\n  %-52s %-8s %-14s  %s\n", "targets", "", "of medians", "by turn");
+    target("window mapped / bare window's mapped", mapped, window_only, mapped, 1.3);
+    target("first frame drawn / bare window's mapped", frame, window_only, mapped, 1.5);
+    target("page load event / bare host's", load, web_host, load, 1.0);
+    if (before) target("resident set after load, all processes - before's (MiB)", all_mib, before, all_mib, 2.0, true);
 
     std::printf("\n%-34s %.2f %s per build, %.0f allocations per build\n", "build_app_context", context.time,
                 context.unit.c_str(), context.allocations);

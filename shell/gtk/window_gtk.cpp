@@ -41,7 +41,7 @@ GdkPixbuf* icon_pixbuf(const IconImage& icon) {
                                     destroy_pixels, nullptr);
 }
 
-GtkWindow* create_native_window(const WindowSettings& settings, GdkPixbuf* icon) {
+GtkWindow* create_native_window(const WindowSettings& settings) {
     GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(window, settings.title.c_str());
     gtk_window_set_default_size(window, logical(settings.width), logical(settings.height));
@@ -63,7 +63,6 @@ GtkWindow* create_native_window(const WindowSettings& settings, GdkPixbuf* icon)
     }
     if (settings.maximized) gtk_window_maximize(window);
     if (settings.full_screen) gtk_window_fullscreen(window);
-    if (icon != nullptr) gtk_window_set_icon(window, icon);
 
     // On screen first; the page fills the window afterwards.
     if (settings.visible) {

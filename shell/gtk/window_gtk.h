@@ -14,9 +14,10 @@ namespace shell {
 // fill the image. The pixbuf refers to the pixels, which must outlive it.
 GdkPixbuf* icon_pixbuf(const IconImage& icon);
 
-// Creates the top-level window for `settings`, with `icon` where the window
-// has none of its own, and shows and activates it (unless it is to stay
-// hidden). Sizes are logical: GTK applies the monitor's scale factor.
-GtkWindow* create_native_window(const WindowSettings& settings, GdkPixbuf* icon);
+// Creates the top-level window for `settings` and shows and activates it
+// (unless it is to stay hidden). Sizes are logical: GTK applies the
+// monitor's scale factor. The backend gives it its icon once it is on
+// screen.
+GtkWindow* create_native_window(const WindowSettings& settings);
 
 }  // namespace shell

@@ -153,8 +153,15 @@ TEST_F(MainWindow, ResizingStopsAtTheMinimumAndHasNoMaximum) {
 TEST_F(MainWindow, CarriesTheDefaultWindowIcon) {
     open({});
     if (HasFatalFailure()) return;
-    std::vector<std::uint32_t> icon = desktop_->cardinals(window_, "_NET_WM_ICON");
+    // The icon is set once the window has drawn its first frame; until then
+    // the toolkit may show one of the theme's.
     shell::IconImage expected = context::default_window_icon();
+    std::vector<std::uint32_t> icon;
+    for (auto until = std::chrono::steady_clock::now() + kWindowTimeout;
+         icon.size() < 2 + std::size_t{expected.width} * expected.height && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(10ms)) {
+        icon = desktop_->cardinals(window_, "_NET_WM_ICON");
+    }
     ASSERT_EQ(icon.size(), 2 + std::size_t{expected.width} * expected.height);
     EXPECT_EQ(icon[0], expected.width);
     EXPECT_EQ(icon[1], expected.height);

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "tests/e2e/desktop_session.h"
 
@@ -32,6 +34,19 @@ TEST(ProcessName, IsTheExecutablesWhileTheWindowIsOpen) {
     ASSERT_TRUE(window) << "no window; " << program->error_text();
 
     std::filesystem::path proc = "/proc/" + std::to_string(program->pid());
+    // The web engine is loaded once the window is on screen: its threads
+    // come a little after the window.
+    auto engine_running = [&] {
+        std::ifstream maps(proc / "maps");
+        bool loaded = false;
+        for (std::string line; !loaded && std::getline(maps, line);) loaded = line.find("libwebkit2gtk") != std::string::npos;
+        auto tasks = std::filesystem::directory_iterator(proc / "task");
+        return loaded && std::distance(begin(tasks), end(tasks)) > 1;
+    };
+    for (auto until = std::chrono::steady_clock::now() + 30s;
+         !engine_running() && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(10ms);
+    }
     std::string executable = std::filesystem::path(VANDRI_PATH).filename().string().substr(0, 15);
     EXPECT_EQ(first_line(proc / "comm"), executable);
     int threads = 0;
