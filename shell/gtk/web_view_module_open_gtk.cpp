@@ -24,7 +24,9 @@ std::variant<const VandriWebViewModule*, ShellError> open_web_view_module() {
     if (error || !program.is_absolute()) return cannot_open("has no place: the program's own path is unknown");
     std::filesystem::path path = program.parent_path() / kWebViewModuleFile;
 
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding, as the libraries of a program linked at start get: binding
+    // every function of WebKit's hundred-odd dependencies now delays the page.
+    void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* reason = dlerror();
         return cannot_open("could not be loaded: " + std::string(reason != nullptr ? reason : path.string()));
