@@ -12,4 +12,12 @@ bool is_local_page(const WebAddress& page, const std::optional<FrontEndLocation>
     return address != nullptr && page.same_origin(*address);
 }
 
+RequestOrigin page_origin(std::string_view address, const std::optional<FrontEndLocation>& front_end) {
+    std::span<const std::string_view> own_schemes;
+    WebAddressResult parsed = WebAddress::parse(address);
+    const WebAddress* page = std::get_if<WebAddress>(&parsed);
+    if (page != nullptr && is_local_page(*page, front_end, own_schemes)) return RequestOrigin::local();
+    return RequestOrigin::remote(std::string(address));
+}
+
 }  // namespace shell

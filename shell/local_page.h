@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "shell/grant_table.h"
 #include "shell/host_configuration.h"
 #include "shell/web_address.h"
 
@@ -19,5 +20,12 @@ namespace shell {
 // list of files) is served on the shell's own schemes only.
 bool is_local_page(const WebAddress& page, const std::optional<FrontEndLocation>& front_end,
                    std::span<const std::string_view> own_schemes);
+
+// The origin the access check is given for a request from the page at
+// `address`, as the web view reports it: local for the application's own
+// pages, remote with the address for every other, one that does not parse
+// included. This shell serves no pages of its own, so it has no scheme of its
+// own: only the front end's origin makes a page local.
+RequestOrigin page_origin(std::string_view address, const std::optional<FrontEndLocation>& front_end);
 
 }  // namespace shell

@@ -1,8 +1,7 @@
 #include "shell/gtk/page_lifetime_gtk.h"
 
-#include <deque>
-
 #include "runtime/panic.h"
+#include "shell/reload_budget.h"
 
 namespace shell {
 namespace {
@@ -20,7 +19,7 @@ struct PageLifetime {
     bool closing = false;
     bool leaving = false;  // the page agreed to close and is leaving
     guint close_timeout = 0;
-    std::deque<Clock::time_point> reloads;  // within the last kReloadPeriod
+    ReloadBudget reloads;
 };
 
 void say(const PageLifetime& page, const std::string& text) {
@@ -90,16 +89,14 @@ void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminat
     auto* page = static_cast<PageLifetime*>(data);
     // The program ends a page's process itself only on the way out.
     if (page->closing || reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-    Clock::time_point now = Clock::now();
-    while (!page->reloads.empty() && now - page->reloads.front() >= kReloadPeriod) page->reloads.pop_front();
     std::string what = std::string("the page's process ") + reason_text(reason);
-    std::string bound = std::to_string(kReloadsPerPeriod) + " within " + std::to_string(kReloadPeriod.count()) + " s";
-    if (page->reloads.size() >= static_cast<std::size_t>(kReloadsPerPeriod)) {
+    std::string bound =
+        std::to_string(ReloadBudget::kReloads) + " within " + std::to_string(ReloadBudget::kPeriod.count()) + " s";
+    if (!page->reloads.take(Clock::now())) {
         say(*page, what + "; not loading the page again, it was loaded again " + bound + " already");
         return;
     }
-    page->reloads.push_back(now);
-    say(*page, what + "; loading the page again (" + std::to_string(page->reloads.size()) + " of at most " + bound +
+    say(*page, what + "; loading the page again (" + std::to_string(page->reloads.taken()) + " of at most " + bound +
                    ")");
     webkit_web_view_reload(web_view);
 }

@@ -12,11 +12,6 @@
 
 namespace shell {
 
-// A page whose process dies is loaded again, at most this often within the
-// period; after that it stays as it is.
-inline constexpr int kReloadsPerPeriod = 3;
-inline constexpr std::chrono::seconds kReloadPeriod{60};
-
 // From now on a close request hides `window` at once and lets its page close
 // (beforeunload, pagehide and unload run; a page asking to stay is answered
 // "leave") before the window is destroyed, or destroys it after

@@ -3,7 +3,6 @@
 #include <cwchar>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string_view>
 
 #include "runtime/wide_text.h"
@@ -29,18 +28,6 @@ private:
     LPWSTR text_ = nullptr;
 };
 
-RequestOrigin settle_origin(const AppContext& context, std::string_view address) {
-    // This shell serves no pages of its own, so it has no scheme of its own:
-    // only the front end's origin makes a page local.
-    std::span<const std::string_view> own_schemes;
-    WebAddressResult parsed = WebAddress::parse(address);
-    const WebAddress* page = std::get_if<WebAddress>(&parsed);
-    if (page != nullptr && is_local_page(*page, context.configuration.build.front_end_location, own_schemes)) {
-        return RequestOrigin::local();
-    }
-    return RequestOrigin::remote(std::string(address));
-}
-
 }  // namespace
 
 void answer_web_message(const BridgeEndpoint& endpoint, ICoreWebView2* webview,
@@ -62,7 +49,7 @@ void answer_web_message(const BridgeEndpoint& endpoint, ICoreWebView2* webview,
         .key = std::move(read->key),
         .window = endpoint.window_label,
         .webview = endpoint.webview_label,
-        .origin = settle_origin(application.context(), runtime::narrow(source.view())),
+        .origin = page_origin(runtime::narrow(source.view()), application.context().configuration.build.front_end_location),
         .oversize = read->oversize,
     };
     std::optional<CommandAnswer> answer;

@@ -169,15 +169,12 @@ void WebView::on_process_failed(ICoreWebView2ProcessFailedEventArgs* args) {
     }
     // The page's own process is gone or hangs: load the page again, but not
     // in a loop for a page that keeps failing.
-    const auto now = std::chrono::steady_clock::now();
-    while (!reloads_.empty() && now - reloads_.front() >= kReloadWindow) reloads_.pop_front();
-    if (reloads_.size() >= static_cast<std::size_t>(kMaxReloads)) {
+    if (!reloads_.take(ReloadBudget::Clock::now())) {
         std::fprintf(stderr, "the page's process failed again after %d reloads within a minute: the page is not reloaded\n",
-                     kMaxReloads);
+                     ReloadBudget::kReloads);
         std::fflush(stderr);
         return;
     }
-    reloads_.push_back(now);
     webview_->Reload();
 }
 

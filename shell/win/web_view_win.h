@@ -5,12 +5,12 @@
 #include <windows.h>
 
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "shell/reload_budget.h"
 #include "shell/shell_error.h"
 #include "shell/win/com_objects_win.h"
 #include "shell/win/command_bridge_win.h"
@@ -33,10 +33,6 @@ struct WebViewEvents {
 
 class WebView {
 public:
-    // A page process that failed is reloaded at most this often in
-    // kReloadWindow; past that the page stays as it is.
-    static constexpr int kMaxReloads = 3;
-    static constexpr std::chrono::seconds kReloadWindow{60};
 
     WebView(HWND parent, Application& application, const WindowSettings& settings, std::filesystem::path data_folder,
             WebViewEvents events);
@@ -69,7 +65,7 @@ private:
     BridgeEndpoint bridge_;
     bool closed_ = false;
     bool created_ = false;
-    std::deque<std::chrono::steady_clock::time_point> reloads_;
+    ReloadBudget reloads_;
 
     ComRef<ICoreWebView2EnvironmentOptions> options_;
     ComRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> environment_completed_;
